@@ -1,0 +1,82 @@
+// The bridge's portable half: reading the messages that the page-side script
+// posts, calling bound methods, and encoding replies. No GTK here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/bind.h"
+#include "shell/error.h"
+
+namespace shell::core {
+
+// A call of a bound method, as the page sent it.
+struct CallMessage {
+    std::string name;    // qualified, e.g. "main.App.GetUrl"
+    nlohmann::json args; // a JSON array
+    std::string id;      // the callback id the reply carries back
+};
+
+// A window command from the page-side script.
+struct WindowCommand {
+    enum class Kind { ToggleMaximise, Quit, Move, Resize };
+    Kind kind;
+    std::string edge;    // Resize: "top", "bottom", "left", "right", "top-left", ...
+    double x = 0, y = 0; // Move/Resize: the press position, CSS pixels in the viewport
+};
+
+// The answer to one call.
+struct Reply {
+    std::string id;
+    nlohmann::json result;  // null when the call failed or returned nothing
+    MaybeError error;
+};
+
+// What a posted message turned out to be.
+struct Message {
+    enum class Kind {
+        Call,     // `call` is set
+        Window,   // `window` is set
+        Invalid,  // answer with `reply` (it carries the error and a readable callback id)
+        Drop,     // wrong key, unreadable, or no callback id: say nothing
+    };
+    Kind kind = Kind::Drop;
+    std::optional<CallMessage> call;
+    std::optional<WindowCommand> window;
+    std::optional<Reply> reply;
+};
+
+// Largest message accepted from the page.
+inline constexpr std::size_t kMaxMessageBytes = 1 << 20;
+
+// Reads one posted message. Messages whose "key" is not `secret` are dropped.
+Message parseMessage(std::string_view text, std::string_view secret);
+
+// The bound methods, by qualified name. Immutable after construction and safe
+// to call from several threads at once.
+class Bridge {
+public:
+    // Fails when a name is empty, repeated, or a method name does not begin
+    // with a capital letter.
+    static std::optional<Bridge> create(std::vector<BoundObject> objects, Error& error);
+
+    Reply call(const CallMessage& message) const;
+
+    // Qualified names of every bound method, sorted.
+    std::vector<std::string> methodNames() const;
+
+private:
+    struct Entry;
+    std::vector<Entry>* entries_;  // placeholder; the implementation decides
+};
+
+// The reply as the JSON object that goes back to the page:
+// {"id":"7","result":...,"error":"text"} ("error" null on success).
+nlohmann::json encodeReply(const Reply& reply);
+
+}  // namespace shell::core
