@@ -71,6 +71,12 @@ struct Options {
 // process crashed.
 MaybeError Run(Options options);
 
+// The executable's application icon: PNG images of several sizes. The
+// executable registers them from a static initialiser of a source compiled
+// into it (see cmake/resources.cmake), the way a resource is part of the
+// file; the shell sets them on the window unless DisableWindowIcon is set.
+void RegisterApplicationIcon(const AssetTree* images);
+
 // Window operations. Each ends the process with status 1 when given no context.
 void WindowShow(Context* ctx);                       // queued to the UI thread; presents the window
 void WindowSetAlwaysOnTop(Context* ctx, bool onTop); // done before returning
