@@ -1,0 +1,55 @@
+#include "app.h"
+
+#include <cstdio>
+
+#include "settings.h"
+
+std::unique_ptr<App> NewApp(int argc, const char* const* argv) {
+    auto app = std::make_unique<App>();
+    app->Url = argc >= 2 ? argv[1] : "";
+    app->settingsPath = getSettingsPath();
+    WindowSize size = ensureAndLoadWindowSize(app->settingsPath);
+    app->Width = size.width;
+    app->Height = size.height;
+    return app;
+}
+
+void App::startup(shell::Context* context) {
+    {
+        std::lock_guard state(stateMutex);
+        ctx = context;
+    }
+    shell::WindowShow(context);
+    shell::WindowSetAlwaysOnTop(context, true);
+}
+
+std::string App::GetUrl() { return Url; }
+
+std::map<std::string, std::int32_t> App::GetWindowSettings() {
+    std::int32_t width, height;
+    {
+        std::lock_guard state(stateMutex);
+        width = Width;
+        height = Height;
+    }
+    return {{"width", width}, {"height", height}};
+}
+
+shell::MaybeError App::SaveWindowSettings(std::int32_t width, std::int32_t height) {
+    if (width < kMinWidth || height < kMinHeight) {
+        char text[64];
+        std::snprintf(text, sizeof text, "width/height too small (min %dx%d)", kMinWidth, kMinHeight);
+        return shell::Error{text};
+    }
+
+    std::lock_guard save(saveMutex);
+    shell::Context* handle;
+    {
+        std::lock_guard state(stateMutex);
+        Width = width;
+        Height = height;
+        handle = ctx;
+    }
+    if (handle != nullptr) shell::WindowSetSize(handle, width, height);
+    return writeWindowINI(settingsPath, width, height);
+}
