@@ -14,6 +14,7 @@ export default defineConfig({
       vue: here('node_modules/vue/dist/vue.runtime.esm-bundler.js'),
       // The tests live outside this folder; their imports resolve from here.
       '@vue/test-utils': here('node_modules/@vue/test-utils'),
+      'playwright-core': here('node_modules/playwright-core'),
     },
   },
   build: {
