@@ -1,5 +1,7 @@
 #include "res_file.h"
 
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace resources {
@@ -77,6 +79,14 @@ std::vector<ResEntry> parseResFile(const std::string& bytes) {
         entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+std::vector<ResEntry> readResFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open " + path);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return parseResFile(bytes.str());
 }
 
 }  // namespace resources

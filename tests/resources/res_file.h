@@ -32,6 +32,10 @@ struct ResEntry {
 // checked and left out. Throws std::runtime_error on malformed input.
 std::vector<ResEntry> parseResFile(const std::string& bytes);
 
+// Reads and parses the .res file at `path`; throws std::runtime_error when it
+// cannot be read.
+std::vector<ResEntry> readResFile(const std::string& path);
+
 // Little-endian reads from a byte buffer; throw std::runtime_error past its end.
 std::uint16_t readU16(const std::string& bytes, std::size_t offset);
 std::uint32_t readU32(const std::string& bytes, std::size_t offset);

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
+#include <stdexcept>
 #include <tuple>
 
 #include "png_header.h"
@@ -22,13 +21,7 @@ constexpr std::uint16_t kIcon = 3, kVersion = 16, kGroupIcon = 14, kManifest = 2
 constexpr std::uint16_t kEnglishUS = 1033, kNeutral = 0;
 
 const std::vector<ResEntry>& compiled() {
-    static const std::vector<ResEntry> entries = [] {
-        std::ifstream in(WINDOWS_RESOURCES_FILE, std::ios::binary);
-        if (!in) throw std::runtime_error("cannot open " WINDOWS_RESOURCES_FILE);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return parseResFile(bytes.str());
-    }();
+    static const std::vector<ResEntry> entries = readResFile(WINDOWS_RESOURCES_FILE);
     return entries;
 }
 
