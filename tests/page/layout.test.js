@@ -98,6 +98,8 @@ describe('layout', () => {
         area: box('.content-area'),
         scroll: { sw: doc.scrollWidth, sh: doc.scrollHeight, cw: doc.clientWidth, ch: doc.clientHeight },
         inner: { w: window.innerWidth, h: window.innerHeight },
+        // Below the raised maximise button lies the controls row, which is no drag region.
+        hits: [38.5, 39.5].map((y) => document.elementFromPoint(window.innerWidth - 69, y)?.className),
       }
     })
     const { width, height } = size
@@ -111,6 +113,7 @@ describe('layout', () => {
       expect(m.close).toMatchObject({ x: width - 46, y: 0, w: 46, h: 40 })
       // The maximise button is drawn 1 px up, its layout slot is the bar's full height.
       expect(m.max).toMatchObject({ x: width - 92, y: -1, w: 46, h: 40, ot: 0 })
+      expect(m.hits).toEqual(['btn-window btn-max', 'window-controls'])
     }
     expect(m.area).toMatchObject({ x: 0, y: 40, w: width })
     // Where the notice does not fit, the area grows past the root, which clips it.
