@@ -24,7 +24,8 @@ add_custom_command(
   COMMENT "Building the page"
   VERBATIM)
 
-embed_asset_tree(page_tree
+# GENERATED: the hashed file names are known only after the page build.
+embed_asset_tree(page_tree GENERATED
   DIRECTORY ${PAGE_DIST}
   TREE_PATH frontend/dist
   FUNCTION pageTree
