@@ -1,0 +1,531 @@
+"""Runs the real viewer under Xvfb + openbox and observes it from outside.
+
+Everything waits by polling a condition with a deadline; every process that is
+started here runs in a session of its own and is killed with its whole group.
+"""
+
+import http.server
+import json
+import os
+import queue
+import re
+import shutil
+import signal
+import socketserver
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+VIEWER = os.environ.get("E2E_VIEWER", "")
+PROBE = os.environ.get("E2E_PROBE", "")
+PROBE_NO_INDEX = os.environ.get("E2E_PROBE_NO_INDEX", "")
+ARTIFACTS = os.environ.get("E2E_ARTIFACTS") or os.path.join(tempfile.gettempdir(), "e2e-artifacts")
+
+TITLE = "Brimsel Viewer"
+INI_NAME = "TolvarnSet.ini"
+TEMPLATE = ("[PARAM]\nWidth    = %d\nHeight   = %d\n\n"
+            "# ipad mini 1024 x 768\n# ipad air 1180 x 820\n# ipad pro 1366 x 1024\n")
+BAR_HEIGHT = 40
+BAR_RGB = (0x2C, 0x3E, 0x50)
+NOTICE_RGB = (0x7F, 0x8C, 0x8D)
+WHITE = (255, 255, 255)
+BUTTON_WIDTH = 46
+NOBODY = 65534
+
+
+def template(width, height):
+    return (TEMPLATE % (width, height)).encode()
+
+
+class Timeout(AssertionError):
+    pass
+
+
+def wait_for(condition, timeout=15.0, interval=0.05, what="condition"):
+    """Polls `condition` until it returns something truthy; returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Timeout(f"timed out after {timeout:g} s waiting for {what}")
+        time.sleep(interval)
+
+
+def stays(condition, duration=0.6, interval=0.05):
+    """True when `condition` holds at every poll for `duration` seconds."""
+    deadline = time.monotonic() + duration
+    while time.monotonic() < deadline:
+        if not condition():
+            return False
+        time.sleep(interval)
+    return bool(condition())
+
+
+def kill_group(proc):
+    """Kills the process's whole session group (it was started as its leader)."""
+    if proc is None:
+        return
+    try:
+        os.killpg(proc.pid, signal.SIGKILL)
+    except (ProcessLookupError, PermissionError):
+        pass
+    try:
+        proc.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        pass
+
+
+def _child_setup():
+    import resource
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # the crash test kills with SIGSEGV
+    os.umask(0o022)
+
+
+# --- X server and window manager -------------------------------------------------
+
+
+class Display:
+    """An Xvfb screen with openbox managing it."""
+
+    def __init__(self, width=1600, height=1200):
+        self.width, self.height = width, height
+        self.home = tempfile.mkdtemp(prefix="e2e-display-")
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+             "-nolisten", "tcp", "-ac", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        os.close(write_end)
+        number = self._read_display_number(read_end)
+        self.name = f":{number}"
+        self.env = {"DISPLAY": self.name, "HOME": self.home, "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+        self.openbox = subprocess.Popen(
+            ["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True)
+        wait_for(self._wm_ready, timeout=20, what="openbox to own the screen")
+
+    def _read_display_number(self, fd):
+        out = b""
+        deadline = time.monotonic() + 20
+        os.set_blocking(fd, False)
+        while not out.endswith(b"\n"):
+            if time.monotonic() > deadline or self.xvfb.poll() is not None:
+                os.close(fd)
+                kill_group(self.xvfb)
+                raise RuntimeError("Xvfb did not start")
+            try:
+                chunk = os.read(fd, 64)
+            except BlockingIOError:
+                time.sleep(0.02)
+                continue
+            if not chunk:
+                time.sleep(0.02)
+            out += chunk
+        os.close(fd)
+        return int(out.strip())
+
+    def _wm_ready(self):
+        out = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
+        return "window id #" in out
+
+    def run(self, argv, check=True, timeout=20):
+        result = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=timeout)
+        if check and result.returncode != 0:
+            raise RuntimeError(f"{argv} failed: {result.stderr.strip()}")
+        return result.stdout
+
+    def close(self):
+        kill_group(self.openbox)
+        kill_group(self.xvfb)
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    # --- observing windows ---
+
+    def find_windows(self, pid, name_regex):
+        out = self.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", name_regex],
+                       check=False)
+        return [int(w) for w in out.split()]
+
+    def window_exists(self, wid):
+        return subprocess.run(["xwininfo", "-id", str(wid)], env=self.env, capture_output=True,
+                              timeout=20).returncode == 0
+
+    def geometry(self, wid):
+        """(x, y, width, height) of the window's client area on the screen."""
+        out = self.run(["xwininfo", "-id", str(wid)])
+        values = {}
+        for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+            match = re.search(r"^\s*" + re.escape(key) + r":\s*(-?\d+)", out, re.M)
+            values[key] = int(match.group(1))
+        return (values["Absolute upper-left X"], values["Absolute upper-left Y"],
+                values["Width"], values["Height"])
+
+    def prop(self, wid, name):
+        """The value text of one property ('' when it is not set)."""
+        argv = ["xprop", "-root", name] if wid is None else ["xprop", "-id", str(wid), name]
+        out = self.run(argv, check=False).strip()
+        # "NAME(TYPE) = value", or "NAME(WINDOW): window id # 0x..." for window values.
+        match = re.match(r"[^(:]+\([^)]*\)(?: =|:)\s*(.*)", out, re.S)
+        return match.group(1).strip() if match else ""
+
+    def wm_state(self, wid):
+        return {s.strip() for s in self.prop(wid, "_NET_WM_STATE").split(",") if s.strip()}
+
+    def cardinals(self, wid, name):
+        text = self.prop(wid, name)
+        return [int(v, 0) for v in text.split(",") if v.strip()] if text else []
+
+    def work_area(self):
+        return tuple(self.cardinals(None, "_NET_WORKAREA")[:4])
+
+    # --- input ---
+
+    def xdotool(self, *args):
+        self.run(["xdotool", *[str(a) for a in args]])
+
+    def move_pointer(self, x, y):
+        self.xdotool("mousemove", "--sync", x, y)
+
+    def glide(self, x, y, dx, dy, steps=10, pause=0.03):
+        """Moves the pointer from (x, y) by (dx, dy) in small steps."""
+        for i in range(1, steps + 1):
+            self.xdotool("mousemove", x + dx * i // steps, y + dy * i // steps)
+            time.sleep(pause)
+
+    # --- pictures ---
+
+    def screenshot(self, name):
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        path = os.path.join(ARTIFACTS, name + ".png")
+        self.run(["import", "-window", "root", path])
+        print(f"screenshot: {path}", flush=True)
+        return Image(path)
+
+
+class Image:
+    """A screenshot's pixels, read once through ImageMagick as PPM."""
+
+    def __init__(self, path):
+        self.path = path
+        data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
+                              check=True, timeout=30).stdout
+        match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+        self.width, self.height = int(match.group(1)), int(match.group(2))
+        self.pixels = data[match.end():]
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.pixels[i:i + 3])
+
+    def region(self, x0, y0, x1, y1):
+        """Yields (x, y, rgb) for every pixel of the half-open box."""
+        for y in range(max(0, y0), min(self.height, y1)):
+            row = (y * self.width) * 3
+            for x in range(max(0, x0), min(self.width, x1)):
+                i = row + x * 3
+                yield x, y, tuple(self.pixels[i:i + 3])
+
+
+def near(rgb, want, tolerance=3):
+    return all(abs(a - b) <= tolerance for a, b in zip(rgb, want))
+
+
+# --- the local web server ---------------------------------------------------------
+
+
+class WebServer:
+    """Serves fixture pages on 127.0.0.1 and collects what pages report.
+
+    Pages POST JSON to /report/<topic>; the bridge probe fetches its next step
+    from /probe/next and posts each outcome to /probe/result.
+    """
+
+    def __init__(self, pages=None):
+        self.pages = dict(pages or {})
+        self.reports = {}
+        self.reported = threading.Condition()
+        self.steps = queue.Queue()
+        self.outcomes = queue.Queue()
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def _send(self, status, body=b"", content_type="text/plain"):
+                self.send_response(status)
+                self.send_header("Access-Control-Allow-Origin", "*")
+                self.send_header("Access-Control-Allow-Headers", "*")
+                self.send_header("Cache-Control", "no-store")
+                self.send_header("Content-Type", content_type)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def do_OPTIONS(self):
+                self._send(204)
+
+            def do_GET(self):
+                path = self.path.split("?", 1)[0]
+                if path == "/probe/next":
+                    try:
+                        step = server.steps.get(timeout=60)
+                    except queue.Empty:
+                        step = {"done": True}
+                    self._send(200, json.dumps(step).encode(), "application/json")
+                elif path in server.pages:
+                    content_type, body = server.pages[path]
+                    self._send(200, body, content_type)
+                else:
+                    self._send(404)
+
+            def do_POST(self):
+                length = int(self.headers.get("Content-Length") or 0)
+                body = self.rfile.read(length)
+                path = self.path.split("?", 1)[0]
+                try:
+                    value = json.loads(body.decode())
+                except ValueError:
+                    value = {"unreadable": body.decode(errors="replace")}
+                if path == "/probe/result":
+                    server.outcomes.put(value)
+                elif path.startswith("/report/"):
+                    with server.reported:
+                        server.reports.setdefault(path[len("/report/"):], []).append(value)
+                        server.reported.notify_all()
+                else:
+                    self._send(404)
+                    return
+                self._send(204)
+
+        class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+            daemon_threads = True
+            block_on_close = False  # the probe's long polls may still be waiting
+
+        self.httpd = Server(("127.0.0.1", 0), Handler)
+        self.port = self.httpd.server_address[1]
+        self.base = f"http://127.0.0.1:{self.port}"
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def add_page(self, path, html):
+        self.pages[path] = ("text/html; charset=utf-8", html.encode())
+
+    def wait_report(self, topic, timeout=20):
+        with self.reported:
+            ok = self.reported.wait_for(lambda: self.reports.get(topic), timeout=timeout)
+            if not ok:
+                raise Timeout(f"no report on {topic!r} within {timeout} s")
+            return self.reports[topic][-1]
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+# --- the program -------------------------------------------------------------------
+
+
+class Program:
+    """One run of an executable, copied into a fresh folder of its own.
+
+    The folder holds the copy (so the settings file lands beside it), a separate
+    working directory, and the HOME / XDG folders the program gets.
+    """
+
+    def __init__(self, executable, args=(), display=None, ini=None, env=None, user=None,
+                 ini_mode=None, exe_name="brimsel-viewer"):
+        if not executable:
+            raise unittest.SkipTest("run from CTest, which names the executables")
+        if not os.path.exists(executable):
+            raise AssertionError(f"executable not built: {executable}")
+        self.folder = tempfile.mkdtemp(prefix="e2e-run-")
+        os.chmod(self.folder, 0o755)
+        self.exe = os.path.join(self.folder, exe_name)
+        shutil.copy2(executable, self.exe)
+        self.ini_path = os.path.join(self.folder, INI_NAME)
+        if ini is not None:
+            with open(self.ini_path, "wb") as f:
+                f.write(ini if isinstance(ini, bytes) else ini.encode())
+            if ini_mode is not None:
+                os.chmod(self.ini_path, ini_mode)
+        self.display = display
+        home = os.path.join(self.folder, "home")
+        cwd = os.path.join(self.folder, "cwd")
+        runtime = os.path.join(self.folder, "runtime")
+        for d in (home, cwd, runtime):
+            os.makedirs(d, mode=0o700)
+        for sub in (".local/share", ".cache", ".config"):
+            os.makedirs(os.path.join(home, sub))
+        self.env = {
+            "PATH": "/usr/local/bin:/usr/bin:/bin",
+            "HOME": home,
+            "XDG_DATA_HOME": os.path.join(home, ".local/share"),
+            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "XDG_RUNTIME_DIR": runtime,
+            "LANG": "C.UTF-8",
+            # No accessibility bus runs here; without this GTK warns about it.
+            "NO_AT_BRIDGE": "1",
+        }
+        if display is not None:
+            self.env["DISPLAY"] = display.name
+        self.env.update(env or {})
+        for key in [k for k, v in self.env.items() if v is None]:
+            del self.env[key]
+        argv = [self.exe, *args]
+        if user is not None:
+            for root, dirs, files in os.walk(home):
+                for name in [root, *[os.path.join(root, d) for d in dirs]]:
+                    os.chown(name, user, user)
+            for d in (cwd, runtime):
+                os.chown(d, user, user)
+            argv = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *argv]
+        self.stderr_path = os.path.join(self.folder, "stderr.txt")
+        self._stderr = open(self.stderr_path, "wb")
+        self.proc = subprocess.Popen(argv, cwd=cwd, env=self.env, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=self._stderr,
+                                     start_new_session=True, preexec_fn=_child_setup)
+        self.pid = self.proc.pid
+        self._window = None
+
+    # --- process ---
+
+    def wait_exit(self, timeout=20):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Timeout(f"program still running after {timeout} s") from None
+
+    @property
+    def running(self):
+        return self.proc.poll() is None
+
+    def signal(self, signum):
+        os.kill(self.pid, signum)
+
+    def stderr(self):
+        self._stderr.flush()
+        with open(self.stderr_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def ini_bytes(self):
+        with open(self.ini_path, "rb") as f:
+            return f.read()
+
+    def descendants(self):
+        """Pids of every living descendant of the program."""
+        parents = {}
+        for entry in os.listdir("/proc"):
+            if entry.isdigit():
+                try:
+                    with open(f"/proc/{entry}/stat") as f:
+                        stat = f.read()
+                except OSError:
+                    continue
+                parents[int(entry)] = int(stat.rsplit(")", 1)[1].split()[1])
+        found, frontier = [], [self.pid]
+        while frontier:
+            parent = frontier.pop()
+            children = [p for p, pp in parents.items() if pp == parent]
+            found += children
+            frontier += children
+        return found
+
+    def close(self):
+        kill_group(self.proc)
+        self._stderr.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    # --- window ---
+
+    def window(self, timeout=20):
+        """The program's main window, once it is mapped."""
+        if self._window is None:
+            def found():
+                if not self.running:
+                    raise AssertionError(f"program ended with {self.proc.returncode} before its window "
+                                         f"appeared; stderr: {self.stderr()!r}")
+                wins = self.display.find_windows(self.pid, f"^{TITLE}$")
+                return wins[0] if len(wins) == 1 else None
+            self._window = wait_for(found, timeout=timeout, what="the program's window")
+        return self._window
+
+    def geometry(self):
+        return self.display.geometry(self.window())
+
+    def wm_state(self):
+        return self.display.wm_state(self.window())
+
+    def wait_geometry(self, want, timeout=10, what=None):
+        return wait_for(lambda: self.geometry() == tuple(want), timeout=timeout,
+                        what=what or f"window geometry {tuple(want)} (now {self.geometry()})")
+
+    def wait_size(self, width, height, timeout=10):
+        return wait_for(lambda: self.geometry()[2:] == (width, height), timeout=timeout,
+                        what=f"window size {width}x{height} (now {self.geometry()[2:]})")
+
+    def wait_topmost(self, timeout=10):
+        return wait_for(lambda: "_NET_WM_STATE_ABOVE" in self.wm_state(), timeout=timeout,
+                        what="_NET_WM_STATE_ABOVE")
+
+    def bar_point(self, dx=None):
+        """A point on the title bar away from the buttons and the resize band."""
+        x, y, w, _ = self.geometry()
+        return x + (dx if dx is not None else w // 3), y + BAR_HEIGHT // 2
+
+    def maximise_button(self):
+        x, y, w, _ = self.geometry()
+        return x + w - BUTTON_WIDTH - BUTTON_WIDTH // 2, y + BAR_HEIGHT // 2
+
+    def close_button(self):
+        x, y, w, _ = self.geometry()
+        return x + w - BUTTON_WIDTH // 2, y + BAR_HEIGHT // 2
+
+    def click(self, point, button=1):
+        self.display.move_pointer(*point)
+        self.display.xdotool("click", button)
+
+    def wait_content(self, rgb, name=None, timeout=20):
+        """Waits until the content area below the bar shows `rgb`; returns the shot."""
+        def shows():
+            shot = self.display.screenshot(name or "content")
+            x, y, w, h = self.geometry()
+            points = [(x + w // 2, y + BAR_HEIGHT + 20), (x + 20, y + h - 20), (x + w - 20, y + h // 2)]
+            return shot if all(near(shot.pixel(px, py), rgb) for px, py in points) else None
+        return wait_for(shows, timeout=timeout, interval=0.2, what=f"the content area to show {rgb}")
+
+
+class E2ETestCase(unittest.TestCase):
+    """One display and one web server per test class; one program per test."""
+
+    screen = (1600, 1200)
+    pages = {}
+
+    @classmethod
+    def setUpClass(cls):
+        cls.display = Display(*cls.screen)
+        cls.server = WebServer()
+        for path, html in cls.pages.items():
+            cls.server.add_page(path, html)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.close()
+        cls.display.close()
+
+    def start(self, executable=None, *args, **kwargs):
+        program = Program(executable or VIEWER, args, display=kwargs.pop("display", self.display), **kwargs)
+        self.addCleanup(program.close)
+        return program
+
+    def shot_name(self, suffix=""):
+        return f"{self.id().split('.', 1)[1]}{suffix}"
