@@ -28,6 +28,9 @@ export default defineConfig({
     dir: testsDir,
     include: ['**/*.test.js'],
     environment: 'happy-dom',
+    // Generous for a loaded machine: the layout tests drive a real browser.
+    testTimeout: 20_000,
+    expect: { poll: { timeout: 5_000 } },
     // Frames in the component tests must never reach the network.
     environmentOptions: { happyDOM: { settings: { disableIframePageLoading: true } } },
   },

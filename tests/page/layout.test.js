@@ -180,6 +180,24 @@ describe('look and feel', () => {
     await page.close()
   })
 
+  test('outside the shell the call and each click only write an error to the console', async () => {
+    const page = await context.newPage()
+    const errors = []
+    const uncaught = []
+    page.on('console', (msg) => msg.type() === 'error' && errors.push(msg.text()))
+    page.on('pageerror', (err) => uncaught.push(err))
+    await page.goto(`${origin}/`)
+    await expect.poll(() => errors.length).toBe(1)
+    expect(errors[0]).toMatch(/^無法取得網址參數 TypeError/)
+    await page.click('.btn-max')
+    await page.click('.btn-close')
+    await expect.poll(() => errors.length).toBe(3)
+    expect(errors.slice(1)).toEqual([expect.stringMatching(/TypeError/), expect.stringMatching(/TypeError/)])
+    expect(uncaught).toEqual([])
+    expect(await page.locator('.error-msg p').allInnerTexts()).toEqual(['未傳入有效的網址參數', '當前收到參數：無'])
+    await page.close()
+  })
+
   test('clicks and keyboard activation send one command each, in order', async () => {
     const page = await openPage({ width: 640, height: 400 })
     await page.click('.btn-max')
