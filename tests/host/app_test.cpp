@@ -1,0 +1,190 @@
+#include "app.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <latch>
+#include <limits>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "settings.h"
+#include "test_files.h"
+#include "window_double.h"
+
+namespace fs = std::filesystem;
+using window_double::Call;
+using Sizes = std::map<std::string, std::int32_t>;
+
+TEST(NewApp, TakesTheFirstArgumentUnchangedAndLoadsTheSettings) {
+    struct Case {
+        std::vector<const char*> argv;
+        std::string url;
+    };
+    const std::vector<Case> cases = {
+        {{"brimsel-viewer"}, ""},
+        {{"brimsel-viewer", "https://example.org/"}, "https://example.org/"},
+        {{"brimsel-viewer", "", "https://example.org/"}, ""},
+        {{"brimsel-viewer", "https://a.example/", "https://b.example/"}, "https://a.example/"},
+        {{"brimsel-viewer", "  plain words  "}, "  plain words  "},
+        {{"brimsel-viewer", "HTTPS://EXAMPLE.ORG"}, "HTTPS://EXAMPLE.ORG"},
+    };
+    // NewApp keeps its settings beside the running executable: this test's.
+    const std::string besideUs = getSettingsPath();
+    fs::remove(besideUs);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv.size() > 1 ? c.argv[1] : "(no argument)");
+        std::unique_ptr<App> app = NewApp(static_cast<int>(c.argv.size()), c.argv.data());
+        EXPECT_EQ(app->Url, c.url);
+        EXPECT_EQ(app->GetUrl(), c.url);
+        EXPECT_EQ(app->settingsPath, besideUs);
+        EXPECT_EQ(app->ctx, nullptr);
+        EXPECT_EQ(app->GetWindowSettings(), (Sizes{{"width", 1024}, {"height", 700}}));
+    }
+    EXPECT_EQ(readFile(besideUs), settingsTemplate(1024, 700));
+
+    writeFile(besideUs, settingsTemplate(800, 600));
+    const char* argv[] = {"brimsel-viewer"};
+    EXPECT_EQ(NewApp(1, argv)->GetWindowSettings(), (Sizes{{"width", 800}, {"height", 600}}));
+    fs::remove(besideUs);
+}
+
+class AppTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    App app;
+    shell::Context window{1};
+    const std::string before = "; kept until a save is accepted\n" + settingsTemplate(1024, 700);
+
+    void SetUp() override {
+        window_double::reset();
+        app.Url = "https://example.org/";
+        app.Width = 1024;
+        app.Height = 700;
+        app.settingsPath = dir.file("TolvarnSet.ini");
+        writeFile(app.settingsPath, before);
+    }
+    void TearDown() override { window_double::reset(); }
+};
+
+TEST_F(AppTest, StartupKeepsTheHandleThenShowsThenSetsTopmost) {
+    std::vector<shell::Context*> ctxSeenByCalls;
+    window_double::onCall([&](const Call&) { ctxSeenByCalls.push_back(app.ctx); });
+
+    app.startup(&window);
+
+    EXPECT_EQ(window_double::calls(), (std::vector<Call>{{"show", &window}, {"alwaysOnTop", &window, 1}}));
+    EXPECT_EQ(ctxSeenByCalls, (std::vector<shell::Context*>{&window, &window}));
+    EXPECT_EQ(app.ctx, &window);
+}
+
+TEST_F(AppTest, SizesBelow320x240AreRefusedAndChangeNothing) {
+    app.startup(&window);
+    window_double::reset();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    struct Size {
+        std::int32_t width, height;
+    };
+    for (Size s : {Size{319, 240}, Size{320, 239}, Size{-800, 600}, Size{800, -600}, Size{0, 0}, Size{kMin, kMin}}) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        shell::MaybeError error = app.SaveWindowSettings(s.width, s.height);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->text, "width/height too small (min 320x240)");
+        EXPECT_EQ(app.GetWindowSettings(), (Sizes{{"width", 1024}, {"height", 700}}));
+        EXPECT_EQ(readFile(app.settingsPath), before);
+    }
+    EXPECT_TRUE(window_double::calls().empty());
+}
+
+TEST_F(AppTest, AcceptedSizesAreStoredAppliedAndWritten) {
+    app.startup(&window);
+    window_double::reset();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    struct Size {
+        std::int32_t width, height;
+    };
+    for (Size s : {Size{320, 240}, Size{5000, 4000}, Size{kMax, kMax}}) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        window_double::reset();
+        shell::MaybeError error = app.SaveWindowSettings(s.width, s.height);
+        EXPECT_FALSE(error) << error->text;
+        EXPECT_EQ(app.GetWindowSettings(), (Sizes{{"width", s.width}, {"height", s.height}}));
+        EXPECT_EQ(window_double::calls(), (std::vector<Call>{{"setSize", &window, s.width, s.height}}));
+        EXPECT_EQ(readFile(app.settingsPath), settingsTemplate(s.width, s.height));
+    }
+}
+
+TEST_F(AppTest, BeforeStartupASaveIsStoredAndWrittenButNotApplied) {
+    EXPECT_FALSE(app.SaveWindowSettings(800, 600));
+    EXPECT_EQ(app.GetWindowSettings(), (Sizes{{"width", 800}, {"height", 600}}));
+    EXPECT_EQ(readFile(app.settingsPath), settingsTemplate(800, 600));
+    EXPECT_TRUE(window_double::calls().empty());
+}
+
+TEST_F(AppTest, AFailedWriteReturnsItsErrorAndTheNewSizeStands) {
+    writeFile(dir.file("plain"), "a file, not a folder");
+    app.settingsPath = dir.file("plain") + "/TolvarnSet.ini";
+    app.startup(&window);
+    window_double::reset();
+
+    shell::MaybeError error = app.SaveWindowSettings(800, 600);
+
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text, "open " + app.settingsPath + ": not a directory");
+    EXPECT_EQ(app.GetWindowSettings(), (Sizes{{"width", 800}, {"height", 600}}));
+    EXPECT_EQ(window_double::calls(), (std::vector<Call>{{"setSize", &window, 800, 600}}));
+}
+
+namespace {
+
+// Every save below uses a width whose height follows from it, so a reader can
+// tell a torn pair; the numbers have 3 to 7 digits, so that two interleaved
+// writes of the file would leave a mix of both behind.
+std::int32_t heightFor(std::int32_t width) { return static_cast<std::int32_t>(240 + (width * 7919LL) % 99991); }
+
+constexpr std::int32_t kWidthSteps[] = {1, 97, 1009, 12007};
+
+}  // namespace
+
+TEST_F(AppTest, OverlappingSavesNeverInterleave) {
+    app.startup(&window);
+    ASSERT_FALSE(app.SaveWindowSettings(320, heightFor(320)));
+    constexpr int kRounds = 100;
+    constexpr int kSavers = 8;
+
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!done) {
+            Sizes seen = app.GetWindowSettings();
+            if (seen.at("height") != heightFor(seen.at("width"))) ++torn;
+        }
+    });
+
+    for (int round = 0; round < kRounds; ++round) {
+        std::latch go(kSavers);
+        std::vector<std::thread> savers;
+        for (int i = 0; i < kSavers; ++i) {
+            std::int32_t width = 320 + (round * kSavers + i) * kWidthSteps[i % 4];
+            savers.emplace_back([&, width] {
+                go.arrive_and_wait();
+                EXPECT_FALSE(app.SaveWindowSettings(width, heightFor(width)));
+            });
+        }
+        for (std::thread& t : savers) t.join();
+
+        // The file, the window and App all hold the same one save.
+        Sizes last = app.GetWindowSettings();
+        ASSERT_EQ(readFile(app.settingsPath), settingsTemplate(last.at("width"), last.at("height")))
+            << "round " << round;
+        ASSERT_EQ(window_double::calls().back(), (Call{"setSize", &window, last.at("width"), last.at("height")}))
+            << "round " << round;
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn, 0);
+}
