@@ -8,12 +8,20 @@
 //   });
 //
 // The page calls a method by its qualified name, "main.App.GetUrl".
+//
+// Parameters: std::int32_t only. Results: void (null), shell::MaybeError (null,
+// or the error text for the page), or any value nlohmann::json can hold
+// (std::string, std::map<std::string, std::int32_t> with its keys in sorted
+// order, ...). The bound object must outlive the shell's run, and its methods
+// must be safe to call from several threads at once.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -33,6 +41,7 @@ struct BoundMethod {
     std::string name;   // bare name, e.g. "GetUrl"; must begin with a capital
     std::size_t arity;  // the exact number of arguments it takes
     // Decodes args (a JSON array of `arity` members, already counted) and calls.
+    // May throw whatever the method throws.
     std::function<CallOutcome(const nlohmann::json& args, const std::string& qualifiedName)> invoke;
 };
 
@@ -60,12 +69,12 @@ inline CallOutcome encodeResult(MaybeError&& value) {
 }
 
 template <class R, class Fn, class... A, std::size_t... I>
-CallOutcome invokeDecoded(Fn& fn, const nlohmann::json& args, const std::string& qualifiedName,
+CallOutcome invokeDecoded(const Fn& fn, const nlohmann::json& args, const std::string& qualifiedName,
                           std::index_sequence<I...>) {
     std::tuple<std::decay_t<A>...> decoded;
     std::string error;
     bool ok = (decodeArgument(args[I], std::get<I>(decoded), qualifiedName, I + 1, error) && ...);
-    if (!ok) return CallOutcome{nullptr, Error{error}};
+    if (!ok) return CallOutcome{nullptr, Error{std::move(error)}};
     if constexpr (std::is_void_v<R>) {
         fn(std::get<I>(decoded)...);
         return CallOutcome{nullptr, std::nullopt};
@@ -74,17 +83,29 @@ CallOutcome invokeDecoded(Fn& fn, const nlohmann::json& args, const std::string&
     }
 }
 
+template <class R, class... A, class Call>
+BoundMethod makeMethod(std::string name, Call call) {
+    static_assert((std::is_same_v<std::decay_t<A>, std::int32_t> && ...),
+                  "bound methods take std::int32_t parameters only");
+    return BoundMethod{std::move(name), sizeof...(A),
+                       [call](const nlohmann::json& args, const std::string& qualifiedName) {
+                           return invokeDecoded<R, Call, A...>(call, args, qualifiedName,
+                                                               std::index_sequence_for<A...>{});
+                       }};
+}
+
 }  // namespace detail
 
 template <class T, class R, class... A>
 BoundMethod method(std::string name, T& object, R (T::*fn)(A...)) {
     auto call = [&object, fn](std::decay_t<A>... a) -> R { return (object.*fn)(a...); };
-    return BoundMethod{
-        std::move(name), sizeof...(A),
-        [call](const nlohmann::json& args, const std::string& qualifiedName) mutable {
-            return detail::invokeDecoded<R, decltype(call), A...>(call, args, qualifiedName,
-                                                                 std::index_sequence_for<A...>{});
-        }};
+    return detail::makeMethod<R, A...>(std::move(name), call);
+}
+
+template <class T, class R, class... A>
+BoundMethod method(std::string name, const T& object, R (T::*fn)(A...) const) {
+    auto call = [&object, fn](std::decay_t<A>... a) -> R { return (object.*fn)(a...); };
+    return detail::makeMethod<R, A...>(std::move(name), call);
 }
 
 }  // namespace shell

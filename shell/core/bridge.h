@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -18,7 +19,7 @@ namespace shell::core {
 // A call of a bound method, as the page sent it.
 struct CallMessage {
     std::string name;    // qualified, e.g. "main.App.GetUrl"
-    nlohmann::json args; // a JSON array
+    nlohmann::json args; // a JSON array, at most kMaxMessageDepth deep
     std::string id;      // the callback id the reply carries back
 };
 
@@ -51,32 +52,48 @@ struct Message {
     std::optional<Reply> reply;
 };
 
-// Largest message accepted from the page.
+// Largest message read in full. A longer one is answered "message too large"
+// when its key and callback id stand within its first kMaxMessageBytes bytes,
+// and dropped otherwise.
 inline constexpr std::size_t kMaxMessageBytes = 1 << 20;
 
-// Reads one posted message. Messages whose "key" is not `secret` are dropped.
+// Deepest nesting of arrays and objects accepted, the message object itself
+// counting as 1. Deeper messages are answered "message nested too deeply", so
+// no deep value ever leaves parseMessage (copying one would recurse).
+inline constexpr int kMaxMessageDepth = 16;
+
+// Reads one posted message. Never throws. Messages whose "key" is not
+// `secret` are dropped; an empty secret accepts nothing.
 Message parseMessage(std::string_view text, std::string_view secret);
 
 // The bound methods, by qualified name. Immutable after construction and safe
 // to call from several threads at once.
 class Bridge {
 public:
-    // Fails when a name is empty, repeated, or a method name does not begin
-    // with a capital letter.
+    // Fails when an object name is empty, a qualified name is repeated, or a
+    // method name does not begin with an ASCII capital letter.
     static std::optional<Bridge> create(std::vector<BoundObject> objects, Error& error);
 
+    // Never throws: an unknown method, a wrong argument count, a refused
+    // argument and an exception from the method all become an error reply.
     Reply call(const CallMessage& message) const;
 
     // Qualified names of every bound method, sorted.
     std::vector<std::string> methodNames() const;
 
 private:
-    struct Entry;
-    std::vector<Entry>* entries_;  // placeholder; the implementation decides
+    explicit Bridge(std::unordered_map<std::string, BoundMethod> methods);
+
+    std::unordered_map<std::string, BoundMethod> methods_;  // by qualified name
 };
 
 // The reply as the JSON object that goes back to the page:
-// {"id":"7","result":...,"error":"text"} ("error" null on success).
+// {"error":"text","id":"7","result":...} ("error" null on success).
 nlohmann::json encodeReply(const Reply& reply);
+
+// The same object as JSON text, written without copying the result. Never
+// throws: bytes that are not UTF-8 in the result or the error text are
+// replaced with U+FFFD.
+std::string encodeReplyText(const Reply& reply);
 
 }  // namespace shell::core
