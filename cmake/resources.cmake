@@ -30,7 +30,13 @@ foreach(size IN LISTS APP_ICON_SIZES)
     VERBATIM)
   list(APPEND app_icon_pngs ${png})
 endforeach()
-add_custom_target(app_icon_pngs DEPENDS ${app_icon_pngs})
+
+# The window's icon on this platform: the same PNGs, as a tree for app_icon.cpp.
+embed_asset_tree(app_icon_images GENERATED
+  DIRECTORY ${APP_ICON_DIR}
+  TREE_PATH icon
+  FUNCTION appIconImages
+  DEPENDS ${app_icon_pngs})
 
 add_custom_command(
   OUTPUT ${RESOURCES_DIR}/app.ico
