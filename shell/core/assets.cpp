@@ -139,7 +139,8 @@ std::optional<AssetServer> AssetServer::create(const AssetTree& tree, Error& err
     std::string_view root = index->path.substr(0, index->path.size() - kIndex.size());
     for (const auto& file : tree.files) {
         if (file.path.size() <= root.size() || file.path.substr(0, root.size()) != root) continue;
-        std::string served = "/" + std::string(file.path.substr(root.size()));
+        std::string served(1, '/');
+        served += file.path.substr(root.size());
         server.files_.try_emplace(std::move(served), File{file.bytes, contentTypeOf(file.path)});
     }
 

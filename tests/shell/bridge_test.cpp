@@ -300,7 +300,8 @@ TEST(ParseMessage, ReadsWindowCommands) {
 TEST(ParseMessage, AnswersOversizeMessagesOnlyWhenKeyAndIdComeFirst) {
     const std::size_t max = shell::core::kMaxMessageBytes;
     auto padded = [&](const std::string& head, std::size_t size, const std::string& tail) {
-        std::string filler = "\"" + std::string(size - head.size() - tail.size() - 2, 'a') + "\"";
+        std::string filler(size - head.size() - tail.size(), 'a');  // a JSON string
+        filler.front() = filler.back() = '"';
         return head + filler + tail;
     };
     std::string key(kSecret);
