@@ -13,6 +13,7 @@ import shutil
 import signal
 import socketserver
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -148,7 +149,7 @@ class Display:
     # --- observing windows ---
 
     def find_windows(self, pid, name_regex):
-        out = self.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", name_regex],
+        out = self.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", name_regex],
                        check=False)
         return [int(w) for w in out.split()]
 
@@ -189,8 +190,16 @@ class Display:
     def xdotool(self, *args):
         self.run(["xdotool", *[str(a) for a in args]])
 
+    def pointer(self):
+        out = self.run(["xdotool", "getmouselocation", "--shell"])
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["X"]), int(values["Y"])
+
     def move_pointer(self, x, y):
-        self.xdotool("mousemove", "--sync", x, y)
+        # Not "mousemove --sync": that waits for a motion that never comes when
+        # the pointer is already there.
+        self.xdotool("mousemove", x, y)
+        wait_for(lambda: self.pointer() == (x, y), timeout=5, what=f"the pointer at {x},{y}")
 
     def glide(self, x, y, dx, dy, steps=10, pause=0.03):
         """Moves the pointer from (x, y) by (dx, dy) in small steps."""
@@ -309,6 +318,11 @@ class WebServer:
         class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
             daemon_threads = True
             block_on_close = False  # the probe's long polls may still be waiting
+
+            def handle_error(self, request, client_address):
+                # A killed program drops its connections; anything else is a fault here.
+                if not isinstance(sys.exc_info()[1], ConnectionError):
+                    super().handle_error(request, client_address)
 
         self.httpd = Server(("127.0.0.1", 0), Handler)
         self.port = self.httpd.server_address[1]
@@ -493,6 +507,14 @@ class Program:
     def click(self, point, button=1):
         self.display.move_pointer(*point)
         self.display.xdotool("click", button)
+
+    def wait_bar(self, name=None, timeout=20):
+        """Waits until the page has drawn its title bar; returns the shot."""
+        def drawn():
+            shot = self.display.screenshot(name or "bar")
+            x, y, w, _ = self.geometry()
+            return shot if near(shot.pixel(x + 5, y + 5), BAR_RGB) and near(shot.pixel(x + w - 100, y + 35), BAR_RGB) else None
+        return wait_for(drawn, timeout=timeout, interval=0.2, what="the title bar")
 
     def wait_content(self, rgb, name=None, timeout=20):
         """Waits until the content area below the bar shows `rgb`; returns the shot."""

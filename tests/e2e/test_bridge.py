@@ -25,10 +25,12 @@ class Probe:
     def call(self, method, *args, timeout=20):
         self.server.steps.put({"method": method, "args": list(args)})
         try:
-            return self.server.outcomes.get(timeout=timeout)
+            outcome = self.server.outcomes.get(timeout=timeout)
         except queue.Empty:
             raise AssertionError(f"no outcome of {method}{args} within {timeout} s; "
                                  f"stderr: {self.program.stderr()!r}") from None
+        print(f"{method}{tuple(args)} -> {outcome}", flush=True)
+        return outcome
 
 
 class WindowSizeMethods(E2ETestCase):

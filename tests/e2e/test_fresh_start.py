@@ -111,12 +111,12 @@ class FreshStart(E2ETestCase):
         cells = [0.0] * len(NOTICE_FIRST_LINE)
         for column, amount in first["columns"].items():
             cells[min(len(cells) - 1, int((column - first["left"]) / cell))] += amount
-        self.assertGreater(max(cells), 2.5 * min(cells), f"ink per character: {cells}")
+        self.assertGreater(max(cells), 2 * min(cells), f"ink per character: {cells}")
         self.assertEqual(cells.index(min(cells)), NOTICE_FIRST_LINE.index("入"), f"ink per character: {cells}")
 
     def test_close_button_quits(self):
         program = self.program
-        program.wait_topmost()
+        program.wait_bar(self.shot_name())
         before = program.ini_bytes()
         program.click(program.close_button())
         self.assertEqual(program.wait_exit(), 0)

@@ -47,11 +47,13 @@ class Lifecycle(E2ETestCase):
     def test_crashed_web_process(self):
         program = self.start()
         main_window = program.window()
-        program.wait_topmost()
+        program.wait_bar()
         web = wait_for(lambda: [pid for pid in program.descendants() if comm(pid).startswith("WebKitWebProces")],
                        what="the web process")
+        # SIGABRT: a SIGSEGV sent with kill() is taken by the web process's own
+        # fault handler and does not end it.
         for pid in web:
-            os.kill(pid, signal.SIGSEGV)
+            os.kill(pid, signal.SIGABRT)
         dialog = wait_for(lambda: program.display.find_windows(program.pid, "^Error$"), what="the error box")[0]
         self.assertEqual(self.display.prop(dialog, "WM_TRANSIENT_FOR"), f"window id # {hex(main_window)}")
         self.display.screenshot(self.shot_name())
