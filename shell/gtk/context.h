@@ -1,0 +1,40 @@
+// The one running shell: what the user-interface thread and the tasks share.
+// This is what the host's context handle points to.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "shell/core/assets.h"
+#include "shell/core/bridge.h"
+#include "shell/shell.h"
+
+namespace shell {
+
+struct Context {
+    // Set before the first task starts and never changed afterwards.
+    std::optional<core::Bridge> bridge;
+    std::optional<core::AssetServer> assets;
+    std::string key;  // this run's channel key; only channel.js hands it out
+    GThreadPool* tasks = nullptr;
+
+    // User-interface thread only.
+    GtkWindow* window = nullptr;  // null once the run has ended
+    WebKitWebView* webView = nullptr;
+    bool firstLoadDone = false;  // toggles and edge resizing wait for it
+    guint32 lastPressTime = 0;   // the X time of the last press in the web view
+    std::unordered_set<std::string> documentTokens;  // issued, not yet used
+
+    // Encoded replies waiting for the user-interface thread.
+    std::mutex repliesMutex;
+    std::vector<std::string> replies;
+    bool flushQueued = false;
+};
+
+}  // namespace shell

@@ -1,0 +1,103 @@
+#include "shell/gtk/messages.h"
+
+#include <algorithm>
+#include <memory>
+#include <variant>
+
+#include "shell/gtk/ui_thread.h"
+#include "shell/gtk/window_commands.h"
+
+namespace shell::gtk {
+
+namespace {
+
+using Task = std::variant<core::CallMessage, core::WindowCommand>;
+
+// Every reply that has come in since the last flush goes to the page in one
+// script evaluation, so a burst of calls costs one trip to the web process.
+gboolean flushReplies(gpointer data) {
+    Context& ctx = *static_cast<Context*>(data);
+    std::vector<std::string> batch;
+    {
+        std::lock_guard lock(ctx.repliesMutex);
+        batch.swap(ctx.replies);
+        ctx.flushQueued = false;
+    }
+    if (!ctx.webView || batch.empty()) return G_SOURCE_REMOVE;
+    std::size_t size = 64;
+    for (const std::string& reply : batch) size += reply.size() + 1;
+    std::string script;
+    script.reserve(size);
+    script += "window.shellChannel.receive([";
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (i) script += ',';
+        script += batch[i];
+    }
+    script += "]);";
+    webkit_web_view_evaluate_javascript(ctx.webView, script.data(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+    return G_SOURCE_REMOVE;
+}
+
+void queueReply(Context& ctx, std::string reply) {
+    bool first;
+    {
+        std::lock_guard lock(ctx.repliesMutex);
+        ctx.replies.push_back(std::move(reply));
+        first = !std::exchange(ctx.flushQueued, true);
+    }
+    if (first) g_idle_add_full(G_PRIORITY_DEFAULT, flushReplies, &ctx, nullptr);
+}
+
+void runTask(gpointer data, gpointer ctxData) {
+    std::unique_ptr<Task> task(static_cast<Task*>(data));
+    Context& ctx = *static_cast<Context*>(ctxData);
+    if (auto* call = std::get_if<core::CallMessage>(task.get())) {
+        queueReply(ctx, core::encodeReplyText(ctx.bridge->call(*call)));
+    } else {
+        runOnUiThread([&ctx, command = std::get<core::WindowCommand>(*task)] { carryOut(ctx, command); });
+    }
+}
+
+void handleWindowCommand(Context& ctx, const core::WindowCommand& command) {
+    using Kind = core::WindowCommand::Kind;
+    if (command.kind == Kind::Move || command.kind == Kind::Resize) {
+        carryOut(ctx, command);  // the press is still held: no time to lose
+    } else {
+        g_thread_pool_push(ctx.tasks, new Task(command), nullptr);
+    }
+}
+
+}  // namespace
+
+GThreadPool* newTaskPool(Context& ctx) {
+    int threads = std::max(4, static_cast<int>(g_get_num_processors()));
+    return g_thread_pool_new(runTask, &ctx, threads, FALSE, nullptr);
+}
+
+void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer data) {
+    Context& ctx = *static_cast<Context*>(data);
+    JSCValue* value = webkit_javascript_result_get_js_value(message);
+    if (!jsc_value_is_string(value)) return;
+    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+    gsize size = 0;
+    const char* text = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    core::Message parsed = core::parseMessage(std::string_view(text ? text : "", size), ctx.key);
+    g_bytes_unref(bytes);
+
+    switch (parsed.kind) {
+    case core::Message::Kind::Call:
+        g_thread_pool_push(ctx.tasks, new Task(std::move(*parsed.call)), nullptr);
+        break;
+    case core::Message::Kind::Window:
+        handleWindowCommand(ctx, *parsed.window);
+        break;
+    case core::Message::Kind::Invalid:
+        queueReply(ctx, core::encodeReplyText(*parsed.reply));
+        break;
+    case core::Message::Kind::Drop:
+        break;
+    }
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,53 @@
+#include "shell/gtk/policy.h"
+
+#include "shell/gtk/scheme.h"
+
+namespace shell::gtk {
+
+namespace {
+
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+    switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+        bool leavesOrigin = webkit_response_policy_decision_is_main_frame_main_resource(response) && !isInternalUri(uri);
+        bool download = !webkit_response_policy_decision_is_mime_type_supported(response);
+        if (leavesOrigin || download) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+GtkWidget* refuseNewWindow(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+gboolean denyPermission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+    webkit_permission_request_deny(request);
+    return TRUE;
+}
+
+gboolean swallowContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+    return TRUE;
+}
+
+void cancelDownload(WebKitWebContext*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }
+
+}  // namespace
+
+void restrictWebView(WebKitWebView* webView, WebKitWebContext* webContext) {
+    g_signal_connect(webView, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
+    g_signal_connect(webView, "create", G_CALLBACK(refuseNewWindow), nullptr);
+    g_signal_connect(webView, "permission-request", G_CALLBACK(denyPermission), nullptr);
+    g_signal_connect(webView, "context-menu", G_CALLBACK(swallowContextMenu), nullptr);
+    g_signal_connect(webContext, "download-started", G_CALLBACK(cancelDownload), nullptr);
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,12 @@
+// What the web view may do beyond showing the page: the top-level document
+// stays on the internal origin, and the framed site gets no new windows,
+// downloads or permissions. Context menu off.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+namespace shell::gtk {
+
+void restrictWebView(WebKitWebView* webView, WebKitWebContext* webContext);
+
+}  // namespace shell::gtk

@@ -1,0 +1,26 @@
+// The 6-pixel band along every edge of the page that resizes the window once
+// the first load has completed. Presses in it are taken natively, before the
+// web view sees them: the band wins over a drag region, and it works over a
+// framed site too, whose events the page's own script never receives.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "shell/gtk/context.h"
+
+namespace shell::gtk {
+
+inline constexpr double kResizeBand = 6;
+
+// The band's edge at a point of a width x height view, as the page names
+// edges ("top", "bottom-left", ...), or nothing outside the band.
+std::optional<std::string_view> resizeBandEdge(double x, double y, int width, int height);
+
+// Connected to the web view's "button-press-event".
+gboolean onWebViewPress(GtkWidget* webView, GdkEventButton* event, gpointer ctx);
+
+// Turns the band on: presses resize, and page.js shows resize cursors.
+void switchOnEdgeResize(Context& ctx);
+
+}  // namespace shell::gtk

@@ -1,0 +1,15 @@
+// The native window: created hidden, sized, centred and painted.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "shell/shell.h"
+
+namespace shell::gtk {
+
+GtkWindow* createWindow(const Options& options);
+
+// Sets the images that the executable registered, if any.
+void setApplicationIcon(GtkWindow* window);
+
+}  // namespace shell::gtk
