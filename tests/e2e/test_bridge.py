@@ -55,8 +55,10 @@ class WindowSizeMethods(E2ETestCase):
         program.wait_topmost()
         self.assertResolved(probe.call("GetWindowSettings"), '{"height":700,"width":1024}')
 
+        x, y, _, _ = program.geometry()
         self.assertResolved(probe.call("SaveWindowSettings", 320, 240), "null")
-        program.wait_size(320, 240)
+        program.wait_geometry((x, y, 320, 240), what="320x240 at the same top-left corner")
+        self.display.screenshot(self.shot_name("-320x240"))
         self.assertEqual(program.ini_bytes(), template(320, 240))
         self.assertEqual(len(program.ini_bytes()), 107)
         self.assertResolved(probe.call("GetWindowSettings"), '{"height":240,"width":320}')

@@ -2,7 +2,7 @@
 
 import unittest
 
-from harness import E2ETestCase, template
+from harness import BAR_HEIGHT, BAR_RGB, WHITE, E2ETestCase, near, template
 
 
 class StoredSize(E2ETestCase):
@@ -20,6 +20,11 @@ class StoredSize(E2ETestCase):
         program = self.start(ini=template(800, 600), env={"GDK_SCALE": "2"})
         program.wait_topmost()
         self.assertEqual(program.geometry()[2:], (1600, 1200))
+        # The page is drawn at scale 2 too: an 80-row bar.
+        shot = program.wait_bar(self.shot_name())
+        x, y, w, _ = program.geometry()
+        self.assertTrue(near(shot.pixel(x + w // 3, y + 2 * BAR_HEIGHT - 1), BAR_RGB))
+        self.assertEqual(shot.pixel(x + w // 3, y + 2 * BAR_HEIGHT), WHITE)
         self.assertEqual(program.ini_bytes(), template(800, 600))
 
     def test_unusable_file_is_replaced_with_the_defaults(self):
