@@ -16,7 +16,7 @@
       const id = String(++lastId);
       pending.set(id, { resolve, reject });
       try {
-        channel.send({ type: "call", name, args, id });
+        channel.send({ id, type: "call", name, args });  // key and id first: see the README
       } catch (error) {
         pending.delete(id);
         throw error;
