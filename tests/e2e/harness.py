@@ -153,10 +153,6 @@ class Display:
                        check=False)
         return [int(w) for w in out.split()]
 
-    def window_exists(self, wid):
-        return subprocess.run(["xwininfo", "-id", str(wid)], env=self.env, capture_output=True,
-                              timeout=20).returncode == 0
-
     def geometry(self, wid):
         """(x, y, width, height) of the window's client area on the screen."""
         out = self.run(["xwininfo", "-id", str(wid)])

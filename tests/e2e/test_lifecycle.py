@@ -5,7 +5,7 @@ import re
 import signal
 import unittest
 
-from harness import PROBE_NO_INDEX, TITLE, E2ETestCase, Program, template, wait_for
+from harness import PROBE_NO_INDEX, TITLE, E2ETestCase, template, wait_for
 
 ERROR_LINE = re.compile(r"\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} .+\n")
 
