@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,9 @@ struct DecodeCase {
     std::optional<std::int32_t> decoded;
     const char* refusal;   // the failure part of the error text
 };
+
+// Names each case in test listings by its JSON text.
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.argument; }
 
 class ArgumentDecoding : public testing::TestWithParam<DecodeCase> {};
 
