@@ -2,6 +2,9 @@
 # `make test` builds and runs every test. Both install what the machine lacks.
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
+BUILD_TSAN ?= build-tsan
+BUILD_FUZZ ?= build-fuzz
+FUZZ_SECONDS ?= 60
 URL        ?=
 WERROR     := $(if $(CI),ON,OFF)
 
@@ -22,6 +25,12 @@ test: build
 	cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_GUI=OFF -DWARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build $(BUILD_ASAN)
 	ctest --test-dir $(BUILD_ASAN) --output-on-failure
+	cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=thread -DBUILD_GUI=OFF -DWARNINGS_AS_ERRORS=$(WERROR)
+	cmake --build $(BUILD_TSAN)
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD_TSAN) --output-on-failure
+	cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON -DFUZZ_SECONDS=$(FUZZ_SECONDS) -DBUILD_GUI=OFF -DWARNINGS_AS_ERRORS=$(WERROR)
+	cmake --build $(BUILD_FUZZ) --target fuzzers
+	ctest --test-dir $(BUILD_FUZZ) -R '^fuzz\.' -j3 --output-on-failure
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) frontend/dist
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ) frontend/dist

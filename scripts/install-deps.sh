@@ -9,6 +9,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libgtest-dev
   nodejs npm
+  # fuzz targets: clang with libFuzzer and its sanitizer runtimes
+  clang libclang-rt-14-dev
   # executable resources
   binutils-mingw-w64-x86-64 librsvg2-bin
   # tests: a real X server, window manager, input, inspection, screenshots, fonts

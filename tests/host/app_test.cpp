@@ -188,3 +188,60 @@ TEST_F(AppTest, OverlappingSavesNeverInterleave) {
     reader.join();
     EXPECT_EQ(torn, 0);
 }
+
+TEST_F(AppTest, StartupWhileCallsRunOnOtherThreads) {
+    ASSERT_FALSE(app.SaveWindowSettings(320, heightFor(320)));
+    constexpr int kSavers = 4;
+    constexpr int kSavesEach = 200;
+
+    std::latch go(kSavers + 2);
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        go.arrive_and_wait();
+        while (!done) {
+            Sizes seen = app.GetWindowSettings();
+            if (seen.at("height") != heightFor(seen.at("width"))) ++torn;
+        }
+    });
+    std::vector<std::thread> savers;
+    for (int i = 0; i < kSavers; ++i) {
+        savers.emplace_back([&, i] {
+            go.arrive_and_wait();
+            for (int n = 0; n < kSavesEach; ++n) {
+                std::int32_t width = 321 + (n * kSavers + i) * kWidthSteps[i % 4];
+                EXPECT_FALSE(app.SaveWindowSettings(width, heightFor(width)));
+            }
+        });
+    }
+    std::thread starter([&] {
+        go.arrive_and_wait();
+        app.startup(&window);
+    });
+    starter.join();
+    for (std::thread& t : savers) t.join();
+    // At least one save sees the handle.
+    ASSERT_FALSE(app.SaveWindowSettings(320, heightFor(320)));
+    done = true;
+    reader.join();
+
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(app.ctx, &window);
+    std::vector<Call> calls = window_double::calls();
+    int shows = 0, topmosts = 0;
+    for (const Call& call : calls) {
+        EXPECT_EQ(call.ctx, &window) << call.operation;
+        if (call.operation == "show") ++shows;
+        if (call.operation == "alwaysOnTop") ++topmosts;
+        if (call.operation == "setSize") {
+            EXPECT_EQ(call.second, heightFor(call.first));
+        }
+    }
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(topmosts, 1);
+    // Saves that saw the handle come after every save that did not, so the
+    // last one applied is the last one stored and written.
+    Sizes last = app.GetWindowSettings();
+    EXPECT_EQ(calls.back(), (Call{"setSize", &window, last.at("width"), last.at("height")}));
+    EXPECT_EQ(readFile(app.settingsPath), settingsTemplate(last.at("width"), last.at("height")));
+}
