@@ -20,6 +20,9 @@ namespace {
 
 constexpr std::size_t kKeyBytes = 16;  // 128 bits
 
+// Never freed: tasks and the hook may still hold the handle when the run returns.
+Context* running = nullptr;
+
 [[noreturn]] void refuseToStart(const Error& error) {
     std::fprintf(stderr, "%s\n", error.text.c_str());
     std::exit(1);
@@ -56,8 +59,7 @@ void startHook(Context& ctx, std::function<void(Context*)> hook) {
 
 MaybeError Run(Options options) {
     gtk::claimUiThread();
-    // Never freed: tasks and the hook may still hold the handle when the run returns.
-    auto* ctx = new Context;
+    Context* ctx = running = new Context;
 
     Error error;
     ctx->bridge = core::Bridge::create(std::move(options.Bind), error);
