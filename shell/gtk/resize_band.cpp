@@ -2,21 +2,10 @@
 
 #include <cmath>
 
+#include "shell/gtk/geometry.h"
 #include "shell/gtk/window_commands.h"
 
 namespace shell::gtk {
-
-std::optional<std::string_view> resizeBandEdge(double x, double y, int width, int height) {
-    static constexpr std::string_view kNames[3][3] = {
-        {"top-left", "top", "top-right"},
-        {"left", "", "right"},
-        {"bottom-left", "bottom", "bottom-right"},
-    };
-    int row = y < kResizeBand ? 0 : y >= height - kResizeBand ? 2 : 1;
-    int column = x < kResizeBand ? 0 : x >= width - kResizeBand ? 2 : 1;
-    if (row == 1 && column == 1) return std::nullopt;
-    return kNames[row][column];
-}
 
 gboolean onWebViewPress(GtkWidget* webView, GdkEventButton* event, gpointer data) {
     Context& ctx = *static_cast<Context*>(data);

@@ -4,18 +4,9 @@
 // framed site too, whose events the page's own script never receives.
 #pragma once
 
-#include <optional>
-#include <string_view>
-
 #include "shell/gtk/context.h"
 
 namespace shell::gtk {
-
-inline constexpr double kResizeBand = 6;
-
-// The band's edge at a point of a width x height view, as the page names
-// edges ("top", "bottom-left", ...), or nothing outside the band.
-std::optional<std::string_view> resizeBandEdge(double x, double y, int width, int height);
 
 // Connected to the web view's "button-press-event".
 gboolean onWebViewPress(GtkWidget* webView, GdkEventButton* event, gpointer ctx);

@@ -1,6 +1,6 @@
 #include "shell/gtk/window.h"
 
-#include "shell/gtk/window_size.h"
+#include "shell/gtk/geometry.h"
 
 namespace shell::gtk {
 

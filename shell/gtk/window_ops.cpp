@@ -5,7 +5,7 @@
 
 #include "shell/gtk/context.h"
 #include "shell/gtk/ui_thread.h"
-#include "shell/gtk/window_size.h"
+#include "shell/gtk/geometry.h"
 
 namespace shell {
 

@@ -1,0 +1,42 @@
+// Window geometry that needs no display: scaling sizes, and the resize band.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace shell::gtk {
+
+// X11 keeps window sizes and positions in 16 bits.
+inline constexpr std::int64_t kLargestPhysicalExtent = 32767;
+
+inline constexpr std::int32_t kDefaultWidth = 1024;
+inline constexpr std::int32_t kDefaultHeight = 768;
+
+// GTK lays out in logical pixels, `scale` physical pixels each (GDK's window
+// scale), which is what a device-independent pixel is here. The physical
+// extent is computed in 64 bits and kept within what X11 accepts.
+inline int logicalExtent(std::int32_t dips, int scale) {
+    scale = std::max(scale, 1);
+    std::int64_t physical = std::clamp<std::int64_t>(std::int64_t{dips} * scale, 1, kLargestPhysicalExtent);
+    return static_cast<int>(std::max<std::int64_t>(physical / scale, 1));
+}
+
+inline constexpr double kResizeBand = 6;
+
+// The resize band's edge at a point of a width x height view, as the page
+// names edges ("top", "bottom-left", ...), or nothing outside the band.
+inline std::optional<std::string_view> resizeBandEdge(double x, double y, int width, int height) {
+    static constexpr std::string_view kNames[3][3] = {
+        {"top-left", "top", "top-right"},
+        {"left", "", "right"},
+        {"bottom-left", "bottom", "bottom-right"},
+    };
+    int row = y < kResizeBand ? 0 : y >= height - kResizeBand ? 2 : 1;
+    int column = x < kResizeBand ? 0 : x >= width - kResizeBand ? 2 : 1;
+    if (row == 1 && column == 1) return std::nullopt;
+    return kNames[row][column];
+}
+
+}  // namespace shell::gtk
