@@ -6,8 +6,20 @@ namespace shell::gtk {
 
 namespace {
 
+// about: addresses get no response decision, so one meant for the top-level
+// document cannot be told from a frame's; frames need only about:srcdoc.
+bool isRefusedAboutUri(const char* uri) {
+    return g_str_has_prefix(uri, "about:") && !g_str_has_prefix(uri, "about:srcdoc");
+}
+
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
     switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+        auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        if (!isRefusedAboutUri(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)))) return FALSE;
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
         webkit_policy_decision_ignore(decision);
         return TRUE;
