@@ -348,16 +348,18 @@ class Program:
     """One run of an executable, copied into a fresh folder of its own.
 
     The folder holds the copy (so the settings file lands beside it), a separate
-    working directory, and the HOME / XDG folders the program gets.
+    working directory, and the HOME / XDG folders the program gets. It is made
+    in `folder_parent` when given; `prepare(program)` runs once it is laid
+    out, just before the program starts.
     """
 
     def __init__(self, executable, args=(), display=None, ini=None, env=None, user=None,
-                 ini_mode=None, exe_name="brimsel-viewer"):
+                 ini_mode=None, exe_name="brimsel-viewer", folder_parent=None, prepare=None):
         if not executable:
             raise unittest.SkipTest("run from CTest, which names the executables")
         if not os.path.exists(executable):
             raise AssertionError(f"executable not built: {executable}")
-        self.folder = tempfile.mkdtemp(prefix="e2e-run-")
+        self.folder = tempfile.mkdtemp(prefix="e2e-run-", dir=folder_parent)
         os.chmod(self.folder, 0o755)
         self.exe = os.path.join(self.folder, exe_name)
         shutil.copy2(executable, self.exe)
@@ -401,6 +403,8 @@ class Program:
             argv = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *argv]
         self.stderr_path = os.path.join(self.folder, "stderr.txt")
         self._stderr = open(self.stderr_path, "wb")
+        if prepare is not None:
+            prepare(self)
         self.proc = subprocess.Popen(argv, cwd=cwd, env=self.env, stdin=subprocess.DEVNULL,
                                      stdout=subprocess.DEVNULL, stderr=self._stderr,
                                      start_new_session=True, preexec_fn=_child_setup)
