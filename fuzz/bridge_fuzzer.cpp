@@ -15,9 +15,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app.h"
+#include "bound_app.h"
 #include "scratch_dir.h"
 #include "settings.h"
-#include "shell/bind.h"
 #include "shell/core/bridge.h"
 #include "window_double.h"
 
@@ -65,13 +65,7 @@ struct Host {
         app.settingsPath = scratchDir() + "/TolvarnSet.ini";
         app.startup(&window);
         shell::Error error;
-        bridge = shell::core::Bridge::create(
-            {shell::bindObject("main.App", {
-                shell::method("GetUrl", app, &App::GetUrl),
-                shell::method("GetWindowSettings", app, &App::GetWindowSettings),
-                shell::method("SaveWindowSettings", app, &App::SaveWindowSettings),
-            })},
-            error);
+        bridge = shell::core::Bridge::create({boundApp(app)}, error);
         if (!bridge) broken("cannot bind App");
     }
 };

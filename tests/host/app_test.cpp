@@ -6,13 +6,16 @@
 #include <latch>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "bound_app.h"
 #include "settings.h"
+#include "shell/core/bridge.h"
 #include "test_files.h"
 #include "window_double.h"
 
@@ -243,5 +246,58 @@ TEST_F(AppTest, StartupWhileCallsRunOnOtherThreads) {
     // last one applied is the last one stored and written.
     Sizes last = app.GetWindowSettings();
     EXPECT_EQ(calls.back(), (Call{"setSize", &window, last.at("width"), last.at("height")}));
+    EXPECT_EQ(readFile(app.settingsPath), settingsTemplate(last.at("width"), last.at("height")));
+}
+
+TEST_F(AppTest, BridgeCallsFromSeveralThreadsWhileStartupRuns) {
+    shell::Error error;
+    std::optional<shell::core::Bridge> bridge = shell::core::Bridge::create({boundApp(app)}, error);
+    ASSERT_TRUE(bridge) << error.text;
+    ASSERT_FALSE(app.SaveWindowSettings(320, heightFor(320)));
+    constexpr std::string_view kKey = "test-key";
+    constexpr int kCallers = 6;
+    constexpr int kCallsEach = 400;
+
+    std::latch go(kCallers + 1);
+    std::vector<std::thread> callers;
+    for (int i = 0; i < kCallers; ++i) {
+        callers.emplace_back([&, i] {
+            go.arrive_and_wait();
+            for (int n = 0; n < kCallsEach; ++n) {
+                std::int32_t width = 321 + (n * kCallers + i) * kWidthSteps[i % 4];
+                const std::string id = std::to_string(i) + ":" + std::to_string(n);
+                using nlohmann::json;
+                const int kind = n % 5;
+                const char* method = kind == 0 ? "GetUrl" : kind == 1 ? "GetWindowSettings" : "SaveWindowSettings";
+                json args = kind == 2   ? json::array({width, heightFor(width)})
+                            : kind == 3 ? json::array({319, 240})
+                            : kind == 4 ? json::array({"800", 600})
+                                        : json::array();
+                json message{{"key", kKey}, {"id", id}, {"type", "call"},
+                             {"name", std::string("main.App.") + method}, {"args", std::move(args)}};
+                shell::core::Message parsed = shell::core::parseMessage(message.dump(), kKey);
+                ASSERT_EQ(parsed.kind, shell::core::Message::Kind::Call) << id;
+                shell::core::Reply reply = bridge->call(*parsed.call);
+                ASSERT_EQ(reply.id, id);
+                switch (kind) {
+                case 0: EXPECT_EQ(reply.result, "https://example.org/") << id; break;
+                case 1:
+                    ASSERT_TRUE(reply.result.is_object()) << id;
+                    EXPECT_EQ(reply.result.at("height"), heightFor(reply.result.at("width"))) << id;
+                    break;
+                case 2: EXPECT_FALSE(reply.error) << id << ": " << reply.error->text; break;
+                case 3: EXPECT_EQ(reply.error.value_or(shell::Error{}).text, "width/height too small (min 320x240)") << id; break;
+                case 4: EXPECT_TRUE(reply.error && reply.error->text.starts_with("main.App.SaveWindowSettings")) << id; break;
+                }
+            }
+        });
+    }
+    go.arrive_and_wait();
+    app.startup(&window);
+    for (std::thread& t : callers) t.join();
+    ASSERT_FALSE(app.SaveWindowSettings(320, heightFor(320)));  // one that surely sees the handle
+
+    Sizes last = app.GetWindowSettings();
+    EXPECT_EQ(window_double::calls().back(), (Call{"setSize", &window, last.at("width"), last.at("height")}));
     EXPECT_EQ(readFile(app.settingsPath), settingsTemplate(last.at("width"), last.at("height")));
 }
