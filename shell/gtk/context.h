@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,6 +31,13 @@ struct Context {
     bool firstLoadDone = false;  // toggles and edge resizing wait for it
     guint32 lastPressTime = 0;   // the X time of the last press in the web view
     std::unordered_set<std::string> documentTokens;  // issued, not yet used
+    std::vector<core::CallMessage> readCalls;        // read since the last hand-over to the pool
+
+    // Calls waiting for a runner, and the runners on the pool (at most maxRunners).
+    std::mutex callsMutex;
+    std::deque<core::CallMessage> waitingCalls;
+    int runners = 0;
+    int maxRunners = 0;
 
     // Encoded replies waiting for the user-interface thread.
     std::mutex repliesMutex;

@@ -11,7 +11,9 @@ namespace shell::gtk {
 
 namespace {
 
-using Task = std::variant<core::CallMessage, core::WindowCommand>;
+// A runner takes waiting calls one at a time until none is left.
+struct RunCalls {};
+using Task = std::variant<RunCalls, core::WindowCommand>;
 
 // Every reply that has come in since the last flush goes to the page in one
 // script evaluation, so a burst of calls costs one trip to the web process.
@@ -49,11 +51,43 @@ void queueReply(Context& ctx, std::string reply) {
     if (first) g_idle_add_full(G_PRIORITY_DEFAULT, flushReplies, &ctx, nullptr);
 }
 
+void runCalls(Context& ctx) {
+    for (;;) {
+        std::optional<core::CallMessage> call;
+        {
+            std::lock_guard lock(ctx.callsMutex);
+            if (ctx.waitingCalls.empty()) {
+                --ctx.runners;
+                return;
+            }
+            call = std::move(ctx.waitingCalls.front());
+            ctx.waitingCalls.pop_front();
+        }
+        queueReply(ctx, core::encodeReplyText(ctx.bridge->call(*call)));
+    }
+}
+
+// The calls read in one go are handed over together, waking one pool thread
+// per runner rather than per call: a wake-up costs more than a short call.
+gboolean handOverCalls(gpointer data) {
+    Context& ctx = *static_cast<Context*>(data);
+    int newRunners;
+    {
+        std::lock_guard lock(ctx.callsMutex);
+        for (core::CallMessage& call : ctx.readCalls) ctx.waitingCalls.push_back(std::move(call));
+        newRunners = std::min(static_cast<int>(ctx.readCalls.size()), ctx.maxRunners - ctx.runners);
+        ctx.runners += newRunners;
+    }
+    ctx.readCalls.clear();
+    for (int i = 0; i < newRunners; ++i) g_thread_pool_push(ctx.tasks, new Task(RunCalls{}), nullptr);
+    return G_SOURCE_REMOVE;
+}
+
 void runTask(gpointer data, gpointer ctxData) {
     std::unique_ptr<Task> task(static_cast<Task*>(data));
     Context& ctx = *static_cast<Context*>(ctxData);
-    if (auto* call = std::get_if<core::CallMessage>(task.get())) {
-        queueReply(ctx, core::encodeReplyText(ctx.bridge->call(*call)));
+    if (std::holds_alternative<RunCalls>(*task)) {
+        runCalls(ctx);
     } else {
         runOnUiThread([&ctx, command = std::get<core::WindowCommand>(*task)] { carryOut(ctx, command); });
     }
@@ -72,6 +106,7 @@ void handleWindowCommand(Context& ctx, const core::WindowCommand& command) {
 
 GThreadPool* newTaskPool(Context& ctx) {
     int threads = std::max(4, static_cast<int>(g_get_num_processors()));
+    ctx.maxRunners = threads;
     return g_thread_pool_new(runTask, &ctx, threads, FALSE, nullptr);
 }
 
@@ -87,7 +122,8 @@ void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* message,
 
     switch (parsed.kind) {
     case core::Message::Kind::Call:
-        g_thread_pool_push(ctx.tasks, new Task(std::move(*parsed.call)), nullptr);
+        ctx.readCalls.push_back(std::move(*parsed.call));
+        if (ctx.readCalls.size() == 1) g_idle_add_full(G_PRIORITY_DEFAULT, handOverCalls, &ctx, nullptr);
         break;
     case core::Message::Kind::Window:
         handleWindowCommand(ctx, *parsed.window);

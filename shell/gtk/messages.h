@@ -9,8 +9,7 @@ namespace shell::gtk {
 
 inline constexpr const char* kMessageHandler = "shell";
 
-// The pool on which every call and every toggle or quit command runs as a
-// task of its own.
+// The pool on which the calls' runners and every toggle or quit command run.
 GThreadPool* newTaskPool(Context& ctx);
 
 // Connected to the user content manager's "script-message-received::shell".

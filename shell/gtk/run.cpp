@@ -76,15 +76,16 @@ MaybeError Run(Options options) {
 
     ctx->key = gtk::randomHex(kKeyBytes);
     ctx->tasks = gtk::newTaskPool(*ctx);
-    ctx->window = gtk::createWindow(options);
+    // The page starts loading first: the web process starts up while the window is made.
     ctx->webView = gtk::createWebView(*ctx, options);
+    webkit_web_view_load_uri(ctx->webView, gtk::kPageUri);
+    ctx->window = gtk::createWindow(options);
     gtk_container_add(GTK_CONTAINER(ctx->window), GTK_WIDGET(ctx->webView));
     gtk_widget_show(GTK_WIDGET(ctx->webView));
     g_signal_connect(ctx->window, "delete-event", G_CALLBACK(quitOnClose), nullptr);
     g_unix_signal_add(SIGINT, quitOnSignal, nullptr);
     g_unix_signal_add(SIGTERM, quitOnSignal, nullptr);
 
-    webkit_web_view_load_uri(ctx->webView, gtk::kPageUri);
     if (options.OnStartup) startHook(*ctx, std::move(options.OnStartup));
     gtk_main();
 
