@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "shell/gtk/context.h"
+#include "shell/gtk/gpu.h"
 #include "shell/gtk/messages.h"
 #include "shell/gtk/profile.h"
 #include "shell/gtk/scheme.h"
@@ -72,6 +73,7 @@ MaybeError Run(Options options) {
     if (!ctx->assets) refuseToStart(error);
 
     if (!g_get_prgname()) g_set_prgname(gtk::executableFileName().c_str());
+    gtk::leaveSoftwareGlAlone();
     if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open display"};
 
     ctx->key = gtk::randomHex(kKeyBytes);

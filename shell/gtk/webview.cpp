@@ -69,16 +69,6 @@ WebKitUserContentManager* newContentManager(Context& ctx) {
     return content;
 }
 
-// A DRM render node is taken as a GPU the engine can composite with.
-bool hasRenderNode() {
-    bool found = false;
-    if (GDir* dri = g_dir_open("/dev/dri", 0, nullptr)) {
-        while (const char* name = g_dir_read_name(dri)) found = found || g_str_has_prefix(name, "renderD");
-        g_dir_close(dri);
-    }
-    return found;
-}
-
 }  // namespace
 
 WebKitWebView* createWebView(Context& ctx, const Options& options) {
@@ -86,11 +76,6 @@ WebKitWebView* createWebView(Context& ctx, const Options& options) {
     WebKitUserContentManager* content = newContentManager(ctx);
     WebKitSettings* settings = webkit_settings_new_with_settings(
         "enable-developer-extras", FALSE, "enable-back-forward-navigation-gestures", FALSE, nullptr);
-    // Without a GPU the engine would composite through a software GL, which
-    // costs start-up time and memory (bench/README.md) and gains nothing.
-    if (!hasRenderNode()) {
-        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    }
     auto* webView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext,
                                                  "user-content-manager", content, "settings", settings, nullptr));
     g_object_unref(settings);
