@@ -1,9 +1,9 @@
 /* The engine's floor: one WebKitGTK window showing a folder's index.html from
  * a custom scheme, with no bridge and nothing else.
- *   bare_webkit [--no-compositing] DIR [WIDTH HEIGHT]
+ *   bare_webkit [--no-gl] DIR [WIDTH HEIGHT]
  * The scheme is registered as the viewer registers its own (secure, display
- * isolated), so the same built page loads the same way. --no-compositing sets
- * the hardware acceleration policy the viewer picks on a machine without a GPU. */
+ * isolated), so the same built page loads the same way. --no-gl leaves GL
+ * alone as the viewer does on a machine without a GPU (shell/gtk/gpu.h). */
 #include <gtk/gtk.h>
 #include <string.h>
 #include <webkit2/webkit2.h>
@@ -42,16 +42,17 @@ static void serve(WebKitURISchemeRequest *request, gpointer unused) {
 }
 
 int main(int argc, char **argv) {
-    gtk_init(&argc, &argv);
-    gboolean compositing = argc < 2 || strcmp(argv[1], "--no-compositing") != 0;
-    if (!compositing) {
+    if (argc > 1 && strcmp(argv[1], "--no-gl") == 0) {
+        g_setenv("GDK_GL", "disable", FALSE);
+        g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
         argv++;
         argc--;
     }
     if (argc < 2) {
-        g_printerr("usage: bare_webkit [--no-compositing] DIR [WIDTH HEIGHT]\n");
+        g_printerr("usage: bare_webkit [--no-gl] DIR [WIDTH HEIGHT]\n");
         return 2;
     }
+    gtk_init(&argc, &argv);
     root = argv[1];
     int width = argc > 3 ? atoi(argv[2]) : 1024, height = argc > 3 ? atoi(argv[3]) : 700;
 
@@ -66,10 +67,6 @@ int main(int argc, char **argv) {
     gtk_window_set_default_size(GTK_WINDOW(window), width, height);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
     GtkWidget *view = webkit_web_view_new_with_context(context);
-    if (!compositing) {
-        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
-                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    }
     gtk_container_add(GTK_CONTAINER(window), view);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "app://page/index.html");
     gtk_widget_show_all(window);

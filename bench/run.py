@@ -219,7 +219,7 @@ class QuietFiles(http.server.SimpleHTTPRequestHandler):
 # with the reply in it; the notice differs from the first render, so the
 # settled picture has GetUrl's answer on it.
 VIEWER_ARGUMENT = "bench"
-KINDS = ("viewer", "bare", "bare-sw", "chromium")
+KINDS = ("viewer", "bare", "bare-nogl", "chromium")
 
 
 def start_argv(kind, exe, run, page_url):
@@ -227,8 +227,8 @@ def start_argv(kind, exe, run, page_url):
         return [run.copy_in(exe["viewer"]), VIEWER_ARGUMENT]
     if kind == "bare":
         return [exe["bare"], DIST, str(WIDTH), str(HEIGHT)]
-    if kind == "bare-sw":
-        return [exe["bare"], "--no-compositing", DIST, str(WIDTH), str(HEIGHT)]
+    if kind == "bare-nogl":
+        return [exe["bare"], "--no-gl", DIST, str(WIDTH), str(HEIGHT)]
     return ["chromium", *CHROMIUM_FLAGS, f"--user-data-dir={run.folder}/chromium",
             f"--window-size={WIDTH},{HEIGHT}", f"--app={page_url}"]
 
@@ -336,7 +336,7 @@ def sizes(exe):
 # --- the table ----------------------------------------------------------------------------
 
 
-COLUMNS = ["figure", "this viewer", "bare WebKitGTK", "bare, no compositing", "chromium --app", "raw channel",
+COLUMNS = ["figure", "this viewer", "bare WebKitGTK", "bare, no GL (as viewer)", "chromium --app", "raw channel",
            "goal", "met"]
 
 
@@ -356,16 +356,16 @@ def table_rows(start, bridge, size):
     if start:
         m = {kind: {key: median(runs, key) for key in ("start", "pss", "rss", "processes")}
              for kind, runs in start.items()}
-        like = m["bare-sw"]  # what the viewer runs as here: no GPU, no compositing
+        like = m["bare-nogl"]  # drawing as the viewer does here: no GPU, so no GL
         for key, label, scale, fmt in (("start", "start to shown (ms)", 1000, "{:.0f}"),
                                        ("pss", "memory, PSS of the tree (MiB)", 1 / 1024, "{:.1f}"),
                                        ("rss", "memory, RSS summed (MiB)", 1 / 1024, "{:.1f}"),
                                        ("processes", "processes in the tree", 1, "{:.0f}")):
             ours = m["viewer"][key] * scale
-            refs = [m[kind][key] * scale for kind in ("bare", "bare-sw", "chromium")]
+            refs = [m[kind][key] * scale for kind in ("bare", "bare-nogl", "chromium")]
             if key in ("start", "pss"):
                 met = ours <= 1.10 * like[key] * scale and ours < m["chromium"][key] * scale
-                goal = "<= 1.10x bare, < chromium"
+                goal = "<= 1.10x bare no GL, < chromium"
                 met = "yes" if met else "NO"
             else:
                 goal = met = ""
