@@ -181,8 +181,9 @@ class Watch:
             return self.states[-1] if self.states else None
 
     def settled_since(self, after):
-        """The first grab of the current state once it has held SETTLED seconds
-        with the notice on screen, if it has; grabs before `after` don't count."""
+        """When the current state began, once it has held SETTLED seconds with
+        the notice on screen; None before that. A state from before `after`
+        does not count."""
         with self.lock:
             if not self.states:
                 return None
@@ -215,9 +216,10 @@ class QuietFiles(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-# What the viewer gets as its address: not one, so the page shows the notice
-# with the reply in it; the notice differs from the first render, so the
-# settled picture has GetUrl's answer on it.
+# What the viewer gets as its address: not an address, so the page shows the
+# notice with GetUrl's answer in it ("bench" where the first render, before
+# the answer, says "none"): the settled picture is there only once GetUrl has
+# been answered. Without a bridge the other two show the first render's notice.
 VIEWER_ARGUMENT = "bench"
 KINDS = ("viewer", "bare", "bare-nogl", "chromium")
 
@@ -252,7 +254,7 @@ def measure_start(kind, exe, display, page_url):
             if time.monotonic() > deadline:
                 raise RuntimeError(f"{kind} did not show the page within {START_TIMEOUT:g} s")
             time.sleep(0.05)
-        with watch.lock:
+        with watch.lock:  # shown: the first grab that equals the settled one
             final = watch.states[-1]
             shown = next(t for t, c, h in watch.states if t >= run.started and (c, h) == final[1:])
         pss, rss, count = memory_kib(process_tree(run.proc.pid))
