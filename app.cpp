@@ -53,3 +53,11 @@ shell::MaybeError App::SaveWindowSettings(std::int32_t width, std::int32_t heigh
     if (handle != nullptr) shell::WindowSetSize(handle, width, height);
     return writeWindowINI(settingsPath, width, height);
 }
+
+shell::BoundObject boundApp(App& app) {
+    return shell::bindObject("main.App", {
+        shell::method("GetUrl", app, &App::GetUrl),
+        shell::method("GetWindowSettings", app, &App::GetWindowSettings),
+        shell::method("SaveWindowSettings", app, &App::SaveWindowSettings),
+    });
+}

@@ -40,6 +40,10 @@ struct App {
     shell::MaybeError SaveWindowSettings(std::int32_t width, std::int32_t height);
 };
 
+// App's methods as the page reaches them: "main.App.GetUrl" and so on. Only
+// these three are exposed; startup and the fields are not.
+shell::BoundObject boundApp(App& app);
+
 // Builds the one App: the address is argv[1] when there is one, unchanged;
 // later arguments are never read. Loads (or writes) the settings file.
 std::unique_ptr<App> NewApp(int argc, const char* const* argv);

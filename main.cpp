@@ -5,7 +5,6 @@
 #include "app.h"
 #include "error_line.h"
 #include "page_tree.h"
-#include "shell/bind.h"
 #include "shell/shell.h"
 
 int main(int argc, char** argv) {
@@ -20,11 +19,7 @@ int main(int argc, char** argv) {
     options.BackgroundColour = shell::Colour{255, 255, 255, 255};
     options.AssetServer = shell::AssetServerOptions{&pageTree()};
     options.OnStartup = [&app](shell::Context* ctx) { app.startup(ctx); };
-    options.Bind = {shell::bindObject("main.App", {
-        shell::method("GetUrl", app, &App::GetUrl),
-        shell::method("GetWindowSettings", app, &App::GetWindowSettings),
-        shell::method("SaveWindowSettings", app, &App::SaveWindowSettings),
-    })};
+    options.Bind = {boundApp(app)};
     options.Linux = shell::PlatformOptions{};
 
     if (shell::MaybeError error = shell::Run(std::move(options))) {

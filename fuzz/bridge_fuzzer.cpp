@@ -15,7 +15,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app.h"
-#include "bound_app.h"
 #include "scratch_dir.h"
 #include "settings.h"
 #include "shell/core/bridge.h"

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include "bound_app.h"
 #include "settings.h"
 #include "shell/core/bridge.h"
 #include "test_files.h"
