@@ -27,6 +27,7 @@ class Lifecycle(E2ETestCase):
                 stderr = program.stderr()
                 self.assertRegex(stderr, ERROR_LINE)
                 self.assertEqual(len(ERROR_LINE.fullmatch(stderr).group(0)), len(stderr), stderr)
+                self.assertEqual(stderr[len("YYYY/MM/DD HH:MM:SS "):], "cannot open display\n")
                 self.assertEqual(program.ini_bytes(), template(1024, 700))
 
     def test_quits_from_outside_end_with_status_0(self):

@@ -140,6 +140,12 @@ TEST_F(SettingsFile, ReadsLeniently) {
          "width=800.0\nwidth=\nwidth=+\nwidth=--8\nwidth=\xEF\xBC\x98\xEF\xBC\x90\xEF\xBC\x90\nwidth=800=1\n"
          "width = =900\nheight=600\n",
          800, 600, std::nullopt},
+        // A value that a lenient parser would read as 800 leaves the earlier 900 standing.
+        {"unreadable values that look like 800 skipped",
+         "width=900\nwidth=8 00\nwidth=800 # x\nwidth=800 ; x\nwidth=800#\nwidth=\"800\"\nheight=600\n", 900, 600,
+         std::nullopt},
+        {"inline comment makes the value unreadable", "width=800 # x\nheight=600\n", 0, 0, kMissing},
+        {"space inside the digits makes the value unreadable", "width=8 00\nheight=600\n", 0, 0, kMissing},
         {"32-bit limits", "width=2147483647\nheight=-2147483648\n", kInt32Max, kInt32Min, std::nullopt},
         {"one below the 32-bit range skipped", "width=-2147483649\nwidth=800\nheight=-2147483649\n", 0, 0,
          kMissing},

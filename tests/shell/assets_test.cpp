@@ -174,6 +174,9 @@ TEST(AssetServerServe, ContentTypesFollowTheExtension) {
         {"a.bin", "application/octet-stream"},    {"noextension", "application/octet-stream"},
         {"a.js.map", "application/octet-stream"}, {"js", "application/octet-stream"},
         {"dir.css/file", "application/octet-stream"},
+        // Only the part after the last dot counts.
+        {"a.min.js", "text/javascript; charset=utf-8"}, {"x.tar.gz", "application/octet-stream"},
+        {"a.json.css", "text/css; charset=utf-8"},      {"a.js.png", "image/png"},
     };
     Tree t{{{"site/index.html", "<html>"}}};
     for (const auto& [name, type] : types) t.files.push_back({"site/" + name, name});
