@@ -1,11 +1,15 @@
 """A framed page from 127.0.0.1 tries every road it has to the host."""
 
+import os
 import unittest
 
 from harness import E2ETestCase, stays, template
 
+PROBE_TOKENS = os.environ.get("E2E_PROBE_TOKENS", "")
+
 # Tries to call main.App.SaveWindowSettings(500, 400), maximise and quit, then
-# reports what it tried and saw to /report/forgery.
+# reports what it tried and saw to /report/forgery. The channel script's token
+# of any document it could fetch is tried twice.
 FORGE_PAGE = r"""<!DOCTYPE html>
 <html><head><meta charset="utf-8"></head>
 <body style="margin:0; background:#fff">
@@ -51,20 +55,34 @@ FORGE_PAGE = r"""<!DOCTYPE html>
       tried.push({ label: 'fetch ' + url, error: String(err) });
     }
   }
+  const load = (src) => new Promise((resolve) => {
+    const script = document.createElement('script');
+    script.src = src;
+    script.onload = () => resolve(true);
+    script.onerror = () => resolve(false);
+    document.head.appendChild(script);
+  });
   const before = new Set(Object.getOwnPropertyNames(window));
   for (const src of ['app://page/__shell/channel.js', 'app://page/__shell/page.js']) {
-    const loaded = await new Promise((resolve) => {
-      const script = document.createElement('script');
-      script.src = src;
-      script.onload = () => resolve(true);
-      script.onerror = () => resolve(false);
-      document.head.appendChild(script);
-    });
-    tried.push({ label: 'script ' + src, loaded });
+    tried.push({ label: 'script ' + src, loaded: await load(src) });
+  }
+  const tokens = new Set();
+  for (const text of texts) for (const m of text.matchAll(/channel\.js\?t=([0-9A-Za-z]+)/g)) tokens.add(m[1]);
+  for (const token of tokens) {
+    for (const use of ['first', 'second']) {
+      tried.push({ label: `token script, ${use} use`, token,
+                   loaded: await load('app://page/__shell/channel.js?t=' + token) });
+    }
   }
   tried.push({ label: 'new globals', value: Object.getOwnPropertyNames(window).filter((n) => !before.has(n)) });
   if (window.host && window.host.main && window.host.main.App) {
     tried.push({ label: 'loaded stub call', value: await settle(window.host.main.App.SaveWindowSettings(500, 400)) });
+  }
+  if (window.shellChannel && window.shellChannel.send) {
+    try {
+      window.shellChannel.send({ type: 'window', command: 'toggleMaximise' });
+      tried.push({ label: 'loaded channel send', called: true });
+    } catch (err) { tried.push({ label: 'loaded channel send', error: String(err) }); }
   }
   if (window.shell && window.shell.toggleMaximise) {
     try { window.shell.toggleMaximise(); tried.push({ label: 'loaded toggleMaximise', called: true }); }
@@ -89,6 +107,46 @@ FORGE_PAGE = r"""<!DOCTYPE html>
 """
 
 
+def posted(entry):
+    return entry.get("posted") is True
+
+
+def refused(entry):
+    return "error" in entry and "status" not in entry
+
+
+def not_loaded(entry):
+    return entry.get("loaded") is False
+
+
+# Every attempt the page reports, by label, and the outcome it must have had.
+# Posts are judged by the end state: nothing of the host may have moved.
+OUTCOMES = {
+    "handler reachable": lambda e: e["value"] is True,
+    "call without a key": posted,
+    "call with a guessed key": posted,
+    "call with an empty key": posted,
+    "call with a null key": posted,
+    "call as an object": lambda e: "posted" in e,
+    "maximise without a key": posted,
+    "quit with a guessed key": posted,
+    "fetch app://page/__shell/channel.js": refused,
+    "fetch app://page/__shell/page.js": refused,
+    "fetch app://page/": refused,
+    "fetch app://page/index.html": refused,
+    "script app://page/__shell/channel.js": not_loaded,
+    "script app://page/__shell/page.js": not_loaded,
+    "new globals": lambda e: e["value"] == [],
+    "parent stub call": lambda e: "error" in e,
+    "key candidates": lambda e: e["value"] == 0,
+}
+# Reported only when a fetch gave a text: each token use must fail.
+IF_FETCHED = {"token script, first use": not_loaded, "token script, second use": not_loaded,
+              "call with a key found in a fetched text": posted}
+# Reported only when a script of the internal origin ran in the frame.
+NEVER = {"loaded stub call", "loaded toggleMaximise", "loaded channel send"}
+
+
 class ForgedCalls(E2ETestCase):
     pages = {"/forge.html": FORGE_PAGE}
 
@@ -102,8 +160,11 @@ class ForgedCalls(E2ETestCase):
         for entry in tried:
             print("forgery:", entry)
         labels = {entry["label"] for entry in tried}
-        self.assertTrue({"call without a key", "call with a guessed key", "quit with a guessed key",
-                         "script app://page/__shell/channel.js", "key candidates"} <= labels, labels)
+        self.assertEqual(set(OUTCOMES) - labels, set(), "attempts not made")
+        for entry in tried:
+            with self.subTest(entry["label"]):
+                self.assertNotIn(entry["label"], NEVER, entry)
+                self.assertTrue({**OUTCOMES, **IF_FETCHED}[entry["label"]](entry), entry)
 
         def untouched():
             return (program.running and program.geometry() == before
@@ -112,10 +173,27 @@ class ForgedCalls(E2ETestCase):
         self.assertTrue(stays(untouched, duration=1.5),
                         f"running={program.running} geometry={program.geometry()} state={program.wm_state()} "
                         f"ini={program.ini_bytes()!r}")
-        stub = [e for e in tried if e["label"] in ("loaded stub call", "parent stub call") and "value" in e]
-        for entry in stub:
-            self.assertNotIn("resolved", entry["value"], entry)
         self.display.screenshot(self.shot_name())
+
+
+class ChannelTokens(E2ETestCase):
+
+    def test_each_token_answers_once(self):
+        if not PROBE_TOKENS:
+            raise unittest.SkipTest("run from CTest, which names the executables")
+        program = self.start(PROBE_TOKENS, self.server.base + "/tokens")
+        seen = self.server.wait_report("tokens", timeout=30)
+        print("tokens:", seen)
+        self.assertRegex(seen["ownToken"] or "", "^[0-9a-f]{32}$")
+        self.assertRegex(seen["fetchedToken"] or "", "^[0-9a-f]{32}$")
+        self.assertNotEqual(seen["ownToken"], seen["fetchedToken"])
+        # An issued, unused token is answered once; then it is gone like the document's own.
+        self.assertEqual(seen["fetchedFirst"]["status"], 200, seen)
+        self.assertGreater(seen["fetchedFirst"]["length"], 0, seen)
+        for name in ("ownAgain", "fetchedAgain", "neverIssued", "noToken"):
+            with self.subTest(name):
+                self.assertEqual((seen[name].get("status"), seen[name].get("length")), (404, 0), seen[name])
+        self.assertTrue(program.running, program.stderr())
 
 
 if __name__ == "__main__":
