@@ -58,19 +58,26 @@ def fill_up(path):
         raise AssertionError(f"{stat.f_bavail} blocks still free after filling {path}")
 
 
+def cannot_run(reason):
+    """Skips the test on a developer's machine; under CI the test must run, so it fails."""
+    if os.environ.get("CI"):
+        return AssertionError(f"{reason} (under CI this test must run)")
+    return unittest.SkipTest(reason)
+
+
 class SmallDisk:
     """A tmpfs mounted for one test, with room for the program and little more."""
 
     def __init__(self, test, room):
         if os.geteuid() != 0:
-            raise unittest.SkipTest("mounting a tmpfs needs root")
+            raise cannot_run("mounting a tmpfs needs root")
         self.path = tempfile.mkdtemp(prefix="e2e-small-disk-")
         size_kib = room // 1024 + 4096
         result = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size_kib}k,mode=0755", "tmpfs", self.path],
                                 capture_output=True, text=True, timeout=20)
         if result.returncode != 0:
             os.rmdir(self.path)
-            raise unittest.SkipTest(f"cannot mount a tmpfs here: {result.stderr.strip()}")
+            raise cannot_run(f"cannot mount a tmpfs here: {result.stderr.strip()}")
         test.addCleanup(self.unmount)
 
     def unmount(self):
