@@ -2,6 +2,8 @@
 
 Everything waits by polling a condition with a deadline; every process that is
 started here runs in a session of its own and is killed with its whole group.
+Each carries this module run's marker in its environment, so that the end of
+a test class can tell whether anything it started outlived it.
 """
 
 import http.server
@@ -9,6 +11,7 @@ import json
 import os
 import queue
 import re
+import secrets
 import shutil
 import signal
 import socketserver
@@ -35,6 +38,13 @@ NOTICE_RGB = (0x7F, 0x8C, 0x8D)
 WHITE = (255, 255, 255)
 BUTTON_WIDTH = 46
 NOBODY = 65534
+# Names this run in the environment of everything it starts (passed down to
+# their children); each CTest entry is a process of its own, so runs side by
+# side never see each other's processes.
+RUN_MARKER = "BRIMSEL_E2E_RUN"
+RUN_ID = f"{os.getpid()}-{secrets.token_hex(8)}"
+# Sanitizer settings of the test's environment reach the programs it starts.
+PASSED_THROUGH = ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
 
 
 def template(width, height):
@@ -81,6 +91,50 @@ def kill_group(proc):
         pass
 
 
+def marked(env):
+    """`env` with this run's marker added."""
+    return {**env, RUN_MARKER: RUN_ID}
+
+
+def _process_table():
+    """{pid: (parent pid, environment bytes)} of every process that can be read."""
+    table = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                environ = f.read()
+        except (OSError, IndexError, ValueError):
+            continue
+        table[int(entry)] = (parent, environ)
+    return table
+
+
+def leftovers():
+    """{pid: command line} of every living process this run started, and their descendants."""
+    table = _process_table()
+    mark = f"{RUN_MARKER}={RUN_ID}".encode()
+    found = {pid for pid, (_, environ) in table.items() if mark in environ.split(b"\0")}
+    frontier = list(found)
+    while frontier:
+        parent = frontier.pop()
+        children = [pid for pid, (pp, _) in table.items() if pp == parent and pid not in found]
+        found.update(children)
+        frontier += children
+    found.discard(os.getpid())
+    result = {}
+    for pid in found:
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                result[pid] = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+        except OSError:
+            continue
+    return result
+
+
 def _child_setup():
     import resource
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # the crash test kills with SIGSEGV
@@ -100,12 +154,12 @@ class Display:
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
              "-nolisten", "tcp", "-ac", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            env=marked(os.environ), pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
         os.close(write_end)
         number = self._read_display_number(read_end)
         self.name = f":{number}"
-        self.env = {"DISPLAY": self.name, "HOME": self.home, "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+        self.env = marked({"DISPLAY": self.name, "HOME": self.home, "PATH": os.environ.get("PATH", "/usr/bin:/bin")})
         self.openbox = subprocess.Popen(
             ["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL, start_new_session=True)
@@ -344,6 +398,32 @@ class WebServer:
 # --- the program -------------------------------------------------------------------
 
 
+class SessionBus:
+    """A D-Bus session bus of one program's own, as a desktop session gives it.
+
+    Without one, GLib starts a session bus (and the accessibility bus after it)
+    for the program, and nothing ends them when the program ends.
+    """
+
+    def __init__(self, folder, env, user=None):
+        socket = os.path.join(folder, "session-bus")
+        argv = ["dbus-daemon", "--session", "--nofork", "--nosyslog", "--print-address=1",
+                f"--address=unix:path={socket}"]
+        if user is not None:
+            argv = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *argv]
+        self.proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, start_new_session=True)
+        # The address is printed once the bus listens; end of output means it failed.
+        self.address = self.proc.stdout.readline().decode().strip()
+        self.proc.stdout.close()
+        if not self.address:
+            kill_group(self.proc)
+            raise RuntimeError(f"dbus-daemon did not start: {argv}")
+
+    def close(self):
+        kill_group(self.proc)
+
+
 class Program:
     """One run of an executable, copied into a fresh folder of its own.
 
@@ -388,9 +468,11 @@ class Program:
             # No accessibility bus runs here; without this GTK warns about it.
             "NO_AT_BRIDGE": "1",
         }
+        self.env.update({k: os.environ[k] for k in PASSED_THROUGH if k in os.environ})
         if display is not None:
             self.env["DISPLAY"] = display.name
         self.env.update(env or {})
+        self.env = marked(self.env)
         for key in [k for k, v in self.env.items() if v is None]:
             del self.env[key]
         argv = [self.exe, *args]
@@ -403,6 +485,10 @@ class Program:
             argv = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *argv]
         self.stderr_path = os.path.join(self.folder, "stderr.txt")
         self._stderr = open(self.stderr_path, "wb")
+        self.bus = None
+        if "DBUS_SESSION_BUS_ADDRESS" not in (env or {}):  # a caller's own choice (or None) wins
+            self.bus = SessionBus(self.env.get("XDG_RUNTIME_DIR", runtime), self.env, user)
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
         if prepare is not None:
             prepare(self)
         self.proc = subprocess.Popen(argv, cwd=cwd, env=self.env, stdin=subprocess.DEVNULL,
@@ -437,15 +523,7 @@ class Program:
 
     def descendants(self):
         """Pids of every living descendant of the program."""
-        parents = {}
-        for entry in os.listdir("/proc"):
-            if entry.isdigit():
-                try:
-                    with open(f"/proc/{entry}/stat") as f:
-                        stat = f.read()
-                except OSError:
-                    continue
-                parents[int(entry)] = int(stat.rsplit(")", 1)[1].split()[1])
+        parents = {pid: parent for pid, (parent, _) in _process_table().items()}
         found, frontier = [], [self.pid]
         while frontier:
             parent = frontier.pop()
@@ -456,6 +534,8 @@ class Program:
 
     def close(self):
         kill_group(self.proc)
+        if self.bus is not None:
+            self.bus.close()
         self._stderr.close()
         shutil.rmtree(self.folder, ignore_errors=True)
 
@@ -543,6 +623,22 @@ class E2ETestCase(unittest.TestCase):
     def tearDownClass(cls):
         cls.server.close()
         cls.display.close()
+        cls.assertNothingLeft()
+
+    @classmethod
+    def assertNothingLeft(cls, timeout=15):
+        """Fails when a process this run started outlives the class; ends any such process."""
+        try:
+            wait_for(lambda: not leftovers(), timeout=timeout, interval=0.2, what="the run's processes to end")
+        except Timeout:
+            left = leftovers()
+            for pid in left:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except OSError:
+                    pass
+            if left:
+                raise AssertionError(f"{cls.__name__} left processes running: {left}") from None
 
     def start(self, executable=None, *args, **kwargs):
         program = Program(executable or VIEWER, args, display=kwargs.pop("display", self.display), **kwargs)
