@@ -1,6 +1,6 @@
 // Loads the bridge for the test: random valid and invalid calls, saves among
 // them, and malformed, huge and deeply nested messages posted on the channel.
-// The host's address argument is the test's server: the plan and the go come
+// The host's address argument is the test's server: the plan and each go come
 // from <address>/next, the figures go to <origin>/report/<phase>.
 (async () => {
   const App = window.host.main.App;
@@ -176,8 +176,17 @@
   await report("warm", { ...tally });
   await next(); // the test has taken the host's memory
 
+  // The run goes in rounds; after each but the last the test takes the
+  // host's memory again before it gives the go.
   for (const key of Object.keys(tally)) tally[key] = 0;
-  await run(plan.calls);
+  const rounds = plan.rounds || 1;
+  for (let round = 1; round <= rounds; round++) {
+    await run(plan.calls / rounds);
+    if (round < rounds) {
+      await report(`round-${round}`, { made: tally.made });
+      await next();
+    }
+  }
   const final = await App.GetWindowSettings();
   await report("done", { ...tally, mismatches, saved: [...saved], final });
 })();
