@@ -7,21 +7,23 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// strerror_r comes in two flavours; overloads pick whichever the C library has.
-[[maybe_unused]] std::string fromStrerror(int result, const char* buffer) {
-    return result == 0 ? buffer : "unknown error";
+// The C locale, made once: error texts stay English whatever the user's locale.
+locale_t cLocale() {
+    static const locale_t locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return locale;
 }
-[[maybe_unused]] std::string fromStrerror(const char* text, const char*) { return text; }
 
 // The system's text for errno, lower-cased to match the host's error phrases.
 std::string systemErrorText(int err) {
-    char buffer[256] = {};
-    std::string text = fromStrerror(strerror_r(err, buffer, sizeof buffer), buffer);
+    locale_t locale = cLocale();
+    if (locale == static_cast<locale_t>(0)) return "error " + std::to_string(err);
+    std::string text = ::strerror_l(err, locale);
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
@@ -46,6 +48,24 @@ struct FileCloser {
     int fd;
     ~FileCloser() { ::close(fd); }
 };
+
+constexpr std::string_view kNotRegular = "not a regular file";
+
+// An open fails with ENXIO only for what is not a regular file: a socket, a
+// FIFO without a reader (opened non-blocking for writing), a missing device.
+shell::Error openError(const std::string& path, int err) {
+    return err == ENXIO ? pathError("open", path, kNotRegular) : pathError("open", path, err);
+}
+
+// A FIFO, socket or device in the file's place is never read or written; a
+// directory keeps the system's own text.
+shell::MaybeError requireRegularFile(int fd, const std::string& path) {
+    struct stat status;
+    if (::fstat(fd, &status) != 0) return pathError("stat", path, errno);
+    if (S_ISREG(status.st_mode)) return std::nullopt;
+    if (S_ISDIR(status.st_mode)) return pathError("read", path, EISDIR);
+    return pathError("open", path, kNotRegular);
+}
 
 std::optional<std::string> executablePath() {
     std::vector<char> buffer(256);
@@ -242,9 +262,12 @@ std::string chooseSettingsPath(const std::optional<std::string>& executablePath,
 std::string getSettingsPath() { return chooseSettingsPath(executablePath(), workingDirectory()); }
 
 WindowINIResult parseWindowINI(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {{}, pathError("open", path, errno)};
+    // Non-blocking, so a FIFO in the file's place cannot hold up the start;
+    // what is not a regular file is then refused before any read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return {{}, openError(path, errno)};
     FileCloser closer{fd};
+    if (shell::MaybeError error = requireRegularFile(fd, path)) return {{}, std::move(error)};
 
     WindowSize size;
     if (shell::MaybeError error = readLines(fd, path, size)) return {{}, std::move(error)};
@@ -260,15 +283,21 @@ shell::MaybeError writeWindowINI(const std::string& path, std::int32_t width, st
                                width, height);
 
     // CLOEXEC keeps the descriptor out of processes the window shell starts.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return pathError("open", path, errno);
+    // Non-blocking, so a FIFO without a reader fails at once instead of
+    // hanging; a file that exists keeps its inode and mode, and is truncated
+    // only once it is known to be a regular file.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    if (fd < 0) return openError(path, errno);
 
-    shell::MaybeError error;
-    ssize_t written = ::write(fd, text, static_cast<std::size_t>(length));
-    if (written < 0) {
-        error = pathError("write", path, errno);
-    } else if (written != length) {
-        error = pathError("write", path, "short write");
+    shell::MaybeError error = requireRegularFile(fd, path);
+    if (!error && ::ftruncate(fd, 0) != 0) error = pathError("truncate", path, errno);
+    if (!error) {
+        ssize_t written = ::write(fd, text, static_cast<std::size_t>(length));
+        if (written < 0) {
+            error = pathError("write", path, errno);
+        } else if (written != length) {
+            error = pathError("write", path, "short write");
+        }
     }
     if (::close(fd) != 0 && !error) error = pathError("close", path, errno);
     return error;

@@ -16,6 +16,8 @@ packages=(
   # tests: a real X server, window manager, input, inspection, screenshots, fonts
   xvfb xauth openbox xdotool x11-utils imagemagick fonts-noto-cjk python3
   chromium
+  # tests: localedef, to build a non-English locale
+  locales
 )
 
 missing=()

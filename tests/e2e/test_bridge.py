@@ -8,9 +8,10 @@ import os
 import queue
 import unittest
 
-from harness import NOBODY, PROBE, E2ETestCase, template
+from harness import NOBODY, PROBE, E2ETestCase, stays, template, wait_for
 
 TOO_SMALL = "width/height too small (min 320x240)"
+MAXIMISED = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
 
 
 class Probe:
@@ -31,6 +32,11 @@ class Probe:
                                  f"stderr: {self.program.stderr()!r}") from None
         print(f"{method}{tuple(args)} -> {outcome}", flush=True)
         return outcome
+
+    def window_command(self, command):
+        """Has the page send a window command such as toggleMaximise."""
+        self.server.steps.put({"window": command})
+        self.server.outcomes.get(timeout=20)
 
 
 class WindowSizeMethods(E2ETestCase):
@@ -92,6 +98,33 @@ class WindowSizeMethods(E2ETestCase):
         program.wait_size(800, 600)
         self.assertResolved(probe.call("GetWindowSettings"), '{"height":600,"width":800}')
         self.assertEqual(program.ini_bytes(), template(1024, 700))
+
+    def test_save_while_maximised(self):
+        probe = Probe(self)
+        program = probe.program
+        program.wait_topmost()
+        work_area = self.display.work_area()
+
+        def maximised():
+            return program.geometry() == work_area and MAXIMISED <= program.wm_state()
+
+        def restored_to(width, height):
+            return program.geometry()[2:] == (width, height) and not program.wm_state() & MAXIMISED
+
+        probe.window_command("toggleMaximise")
+        wait_for(maximised, what="the window maximised")
+
+        self.assertResolved(probe.call("SaveWindowSettings", 800, 600), "null")
+        wait_for(lambda: restored_to(800, 600), what="800x600, not maximised")
+        self.assertTrue(stays(lambda: restored_to(800, 600)), f"{program.geometry()} {program.wm_state()}")
+        self.assertEqual(program.ini_bytes(), template(800, 600))
+
+        probe.window_command("toggleMaximise")
+        wait_for(maximised, what="the window maximised again")
+        self.assertTrue(stays(maximised))
+        probe.window_command("toggleMaximise")
+        wait_for(lambda: restored_to(800, 600), what="the window restored to 800x600")
+        self.assertTrue(stays(lambda: restored_to(800, 600)))
 
 
 if __name__ == "__main__":

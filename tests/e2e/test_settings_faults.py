@@ -12,6 +12,7 @@ import subprocess
 import tempfile
 import time
 import unittest
+from stat import S_ISFIFO
 
 from harness import INI_NAME, NOBODY, E2ETestCase, template
 from test_bridge import Probe
@@ -133,6 +134,13 @@ class SettingsFaults(E2ETestCase):
                     self.assertEqual(program.geometry()[2:], size)
                     self.assertFileIs(program, after)
                 program.close()
+
+    def test_fifo_at_start(self):
+        # A FIFO with no one at the other end: opening it plainly would block forever.
+        program = self.start(prepare=lambda program: os.mkfifo(program.ini_path))
+        program.wait_topmost()
+        self.assertEqual(program.geometry()[2:], (1024, 700))
+        self.assertTrue(S_ISFIFO(os.lstat(program.ini_path).st_mode), "the FIFO is gone")
 
     def test_full_disk(self):
         disk = SmallDisk(self, room=os.path.getsize(os.environ.get("E2E_PROBE") or __file__))

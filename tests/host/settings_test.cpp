@@ -1,13 +1,25 @@
 #include "settings.h"
 
+#include <cerrno>
+#include <clocale>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -285,7 +297,7 @@ TEST_F(SettingsFile, WriteErrorsNameTheOperationAndPath) {
         std::string path, error;
     };
     const std::vector<Case> cases = {
-        {"/dev/full", "write /dev/full: no space left on device"},
+        {"/dev/full", "open /dev/full: not a regular file"},
         {dir.path().string(), "open " + dir.path().string() + ": is a directory"},
         {dir.file("plain") + "/TolvarnSet.ini", "open " + dir.file("plain") + "/TolvarnSet.ini: not a directory"},
         {dir.file("gone") + "/TolvarnSet.ini", "open " + dir.file("gone") + "/TolvarnSet.ini: no such file or directory"},
@@ -295,6 +307,15 @@ TEST_F(SettingsFile, WriteErrorsNameTheOperationAndPath) {
         ASSERT_TRUE(error) << c.path;
         EXPECT_EQ(error->text, c.error);
     }
+
+    // A write that the system refuses: no byte may be added to any file.
+    std::optional<std::string> refused = runInChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit none{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        return writeWindowINI(path, 800, 600).value_or(shell::Error{"(no error)"}).text;
+    });
+    EXPECT_EQ(refused, "write " + path + ": file too large");
 }
 
 // ---- the start-up load ----
@@ -352,6 +373,134 @@ TEST_F(SettingsFile, LoaderFallsBackWhenNothingCanBeWritten) {
     EXPECT_EQ(size.width, 1024);
     EXPECT_EQ(size.height, 700);
     EXPECT_EQ(readFile(dir.file("plain")), "x");
+}
+
+// ---- what is not a regular file ----
+
+namespace {
+
+// The file type at `path` itself (a symbolic link stays a link).
+mode_t typeAt(const std::string& path) {
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0 ? (status.st_mode & S_IFMT) : 0;
+}
+
+// Every byte that can be read at once from a non-blocking descriptor.
+std::string pendingBytes(int fd) {
+    std::string got;
+    char buffer[256];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<std::size_t>(n));
+    return got;
+}
+
+// Descriptors a case keeps open; whatever the program wrote to them is read back.
+struct Listeners {
+    std::vector<int> fds;
+    ~Listeners() {
+        for (int fd : fds) ::close(fd);
+    }
+    std::string written() {
+        std::string all;
+        for (int fd : fds) all += pendingBytes(fd);
+        return all;
+    }
+};
+
+}  // namespace
+
+TEST_F(SettingsFile, WhatIsNotARegularFileIsNeitherReadNorWrittenAndTheStartGoesOn) {
+    const std::string notRegular = "open " + path + ": not a regular file";
+    struct Case {
+        std::string name;
+        std::function<void(Listeners&)> make;
+        mode_t type;
+        std::string readError, writeError;
+    };
+    const std::vector<Case> cases = {
+        {"FIFO, no one at the other end", [&](Listeners&) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); },
+         S_IFIFO, notRegular, notRegular},
+        {"FIFO with a reader",
+         [&](Listeners& l) {
+             ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+             l.fds.push_back(::open(path.c_str(), O_RDONLY | O_NONBLOCK));
+         },
+         S_IFIFO, notRegular, notRegular},
+        {"socket",
+         [&](Listeners& l) {
+             int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             l.fds.push_back(fd);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             ASSERT_LT(path.size(), sizeof address.sun_path);
+             std::memcpy(address.sun_path, path.c_str(), path.size());
+             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             ASSERT_EQ(::listen(fd, 1), 0);
+         },
+         S_IFSOCK, notRegular, notRegular},
+        {"link to /dev/null", [&](Listeners&) { ASSERT_EQ(::symlink("/dev/null", path.c_str()), 0); }, S_IFLNK,
+         notRegular, notRegular},
+        {"link to a terminal",
+         [&](Listeners& l) {
+             int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+             ASSERT_GE(master, 0);
+             l.fds.push_back(master);
+             ASSERT_EQ(::grantpt(master), 0);
+             ASSERT_EQ(::unlockpt(master), 0);
+             ASSERT_EQ(::symlink(::ptsname(master), path.c_str()), 0);
+         },
+         S_IFLNK, notRegular, notRegular},
+        {"directory", [&](Listeners&) { fs::create_directory(path); }, S_IFDIR, "read " + path + ": is a directory",
+         "open " + path + ": is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Listeners listeners;
+        c.make(listeners);
+        if (HasFatalFailure()) return;
+
+        // In a child, so a loader that blocks fails the test instead of hanging it.
+        std::optional<std::string> outcome = runInChild([&] {
+            WindowSize size = ensureAndLoadWindowSize(path);
+            return std::to_string(size.width) + "x" + std::to_string(size.height) + "\n" +
+                   parseWindowINI(path).error.value_or(shell::Error{"(no error)"}).text + "\n" +
+                   writeWindowINI(path, 800, 600).value_or(shell::Error{"(no error)"}).text;
+        });
+        EXPECT_EQ(outcome, "1024x700\n" + c.readError + "\n" + c.writeError);
+        EXPECT_EQ(typeAt(path), c.type);
+        EXPECT_EQ(listeners.written(), "");
+        fs::remove(path);
+    }
+}
+
+// ---- error texts ----
+
+// The system's error texts under a German locale built for the test: taken
+// from plain strerror they would read "datei oder verzeichnis nicht gefunden".
+TEST_F(SettingsFile, ErrorTextsAreEnglishUnderAnotherLocale) {
+    TempDir locales;
+    std::string build = "localedef -i de_DE -f UTF-8 " + locales.file("de_DE.UTF-8");
+    ASSERT_EQ(std::system(build.c_str()), 0) << "cannot build de_DE.UTF-8 with localedef (package locales)";
+    ASSERT_EQ(::setenv("LOCPATH", locales.path().c_str(), 1), 0);
+    ASSERT_EQ(::unsetenv("LANGUAGE"), 0);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    struct BackToC {
+        ~BackToC() {
+            std::setlocale(LC_ALL, "C");
+            ::unsetenv("LOCPATH");
+        }
+    } backToC;
+    ASSERT_STREQ(std::strerror(ENOENT), "Datei oder Verzeichnis nicht gefunden") << "the locale is not in force";
+
+    writeFile(dir.file("plain"), "a file, not a folder");
+    fs::create_directory(dir.file("folder"));
+    EXPECT_EQ(parseWindowINI(path).error.value_or(shell::Error{}).text,
+              "open " + path + ": no such file or directory");
+    EXPECT_EQ(parseWindowINI(dir.file("folder")).error.value_or(shell::Error{}).text,
+              "read " + dir.file("folder") + ": is a directory");
+    const std::string underPlain = dir.file("plain") + "/TolvarnSet.ini";
+    EXPECT_EQ(writeWindowINI(underPlain, 800, 600).value_or(shell::Error{}).text,
+              "open " + underPlain + ": not a directory");
 }
 
 // Root ignores permission bits, so these run the loader as another user.

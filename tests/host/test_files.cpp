@@ -1,11 +1,14 @@
 #include "test_files.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
 #include <grp.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,27 +59,56 @@ void giveToUnprivilegedUser(const std::string& path) {
 }
 
 WindowSize loadAsUnprivilegedUser(const std::string& path) {
-    int result[2];
-    if (::pipe(result) != 0) throw std::runtime_error("pipe failed");
-    pid_t child = ::fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        ::close(result[0]);
+    std::optional<std::string> got = runInChild([&path] {
         if (::geteuid() == 0 &&
             (::setgroups(0, nullptr) != 0 || ::setresgid(kUnprivilegedId, kUnprivilegedId, kUnprivilegedId) != 0 ||
              ::setresuid(kUnprivilegedId, kUnprivilegedId, kUnprivilegedId) != 0)) {
             std::_Exit(2);
         }
         WindowSize size = ensureAndLoadWindowSize(path);
-        std::_Exit(::write(result[1], &size, sizeof size) == sizeof size ? 0 : 3);
+        return std::string(reinterpret_cast<const char*>(&size), sizeof size);
+    });
+    WindowSize size{};
+    EXPECT_EQ(got.value_or("").size(), sizeof size);
+    if (got && got->size() == sizeof size) std::memcpy(&size, got->data(), sizeof size);
+    return size;
+}
+
+std::optional<std::string> runInChild(const std::function<std::string()>& work, std::chrono::seconds limit) {
+    int result[2];
+    if (::pipe(result) != 0) throw std::runtime_error("pipe failed");
+    pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        ::close(result[0]);
+        std::string text = work();
+        std::_Exit(::write(result[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 3);
     }
     ::close(result[1]);
-    WindowSize size{};
-    ssize_t got = ::read(result[0], &size, sizeof size);
+    std::string text;
+    bool finished = false;
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd ready{result[0], POLLIN, 0};
+        if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+        char buffer[4096];
+        ssize_t n = ::read(result[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            finished = n == 0;
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
     ::close(result[0]);
+    if (!finished) ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
+    if (!finished) {
+        ADD_FAILURE() << "still running after " << limit.count() << " s";
+        return std::nullopt;
+    }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-    EXPECT_EQ(got, static_cast<ssize_t>(sizeof size));
-    return size;
+    return text;
 }

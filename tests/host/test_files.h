@@ -2,7 +2,9 @@
 // writes, and the settings template as the file must hold it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -38,3 +40,9 @@ void giveToUnprivilegedUser(const std::string& path);
 
 // Runs ensureAndLoadWindowSize in a child process as the unprivileged user.
 WindowSize loadAsUnprivilegedUser(const std::string& path);
+
+// Runs `work` in a child process and gives back the text it returned. A child
+// still running after `limit` is killed and fails the test (nullopt): what may
+// hang in a system call cannot be stopped from a thread.
+std::optional<std::string> runInChild(const std::function<std::string()>& work,
+                                      std::chrono::seconds limit = std::chrono::seconds(20));

@@ -1,6 +1,7 @@
-// Calls bound host methods on the test's behalf. The host's address argument
-// is the test's server: each step comes from <address>/next, and each outcome
-// goes back to <address>/result, exactly as the promise settled.
+// Calls bound host methods, or sends window commands, on the test's behalf.
+// The host's address argument is the test's server: each step comes from
+// <address>/next, and each outcome goes back to <address>/result, exactly as
+// the promise settled.
 (async () => {
   const App = window.host.main.App;
   const base = await App.GetUrl();
@@ -14,6 +15,12 @@
       continue;
     }
     if (step.done) break;
+    if (step.window) {
+      // A window command has no answer; report that it was sent.
+      window.shell[step.window]();
+      await post({ resolved: true, sent: step.window });
+      continue;
+    }
     try {
       const value = await App[step.method](...step.args);
       // A missing "value" member means the promise resolved with undefined.
