@@ -149,9 +149,9 @@ bool beginsWithKey(std::string_view text, std::string_view secret) {
     if (secret.empty() || text.size() < length) return false;
     unsigned char difference = 0;
     for (std::size_t i = 0; i < length; ++i) {
-        char expected = i < kKeyOpening.size()          ? kKeyOpening[i]
-                        : i < length - 1                ? secret[i - kKeyOpening.size()]
-                                                        : '"';
+        char expected = i < kKeyOpening.size() ? kKeyOpening[i]
+                        : i + 1 < length       ? secret[i - kKeyOpening.size()]
+                                               : '"';
         difference |= static_cast<unsigned char>(text[i] ^ expected);
     }
     return difference == 0;
