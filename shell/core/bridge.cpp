@@ -10,6 +10,8 @@ namespace {
 
 using nlohmann::json;
 
+constexpr std::string_view kKeyOpening = "{\"key\":\"";
+
 // Compares the whole secret whatever the input, so the time taken tells
 // nothing about how much of a guess was right.
 bool isSecret(std::string_view candidate, std::string_view secret) {
@@ -140,7 +142,24 @@ std::string countText(std::size_t count) {
 
 }  // namespace
 
+std::size_t keyedPrefixLength(std::string_view secret) { return kKeyOpening.size() + secret.size() + 1; }
+
+bool beginsWithKey(std::string_view text, std::string_view secret) {
+    const std::size_t length = keyedPrefixLength(secret);
+    if (secret.empty() || text.size() < length) return false;
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        char expected = i < kKeyOpening.size() ? kKeyOpening[i]
+                        : i + 1 < length       ? secret[i - kKeyOpening.size()]
+                                               : '"';
+        difference |= static_cast<unsigned char>(text[i] ^ expected);
+    }
+    return difference == 0;
+}
+
 Message parseMessage(std::string_view text, std::string_view secret) {
+    // Text without the key costs no parsing at all, however long it is.
+    if (!beginsWithKey(text, secret)) return Message{};
     if (text.size() > kMaxMessageBytes)
         return answerIfReadable(text.substr(0, kMaxMessageBytes), secret, "message too large");
 

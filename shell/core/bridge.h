@@ -62,8 +62,20 @@ inline constexpr std::size_t kMaxMessageBytes = 1 << 20;
 // no deep value ever leaves parseMessage (copying one would recurse).
 inline constexpr int kMaxMessageDepth = 16;
 
-// Reads one posted message. Never throws. Messages whose "key" is not
-// `secret` are dropped; an empty secret accepts nothing.
+// How every message the channel script writes begins: {"key":"<secret>"
+// (JSON.stringify puts the key, the first member, first and adds no spaces).
+// Length of that beginning for `secret`; it tells nothing about the secret
+// beyond its length, which is fixed.
+std::size_t keyedPrefixLength(std::string_view secret);
+
+// True when `text` begins with that prefix. Compares every byte of the prefix
+// whatever the text, so the time taken tells nothing about how much of a
+// guess was right. An empty secret matches nothing.
+bool beginsWithKey(std::string_view text, std::string_view secret);
+
+// Reads one posted message. Never throws. Text that does not begin with the
+// key (beginsWithKey) is dropped before any of it is parsed; so is a message
+// whose "key" member is not `secret`.
 Message parseMessage(std::string_view text, std::string_view secret);
 
 // The bound methods, by qualified name. Immutable after construction and safe

@@ -95,11 +95,30 @@ void runTask(gpointer data, gpointer ctxData) {
 
 void handleWindowCommand(Context& ctx, const core::WindowCommand& command) {
     using Kind = core::WindowCommand::Kind;
+    // Judged as it arrives: judged only when carried out, a toggle sent while
+    // the document is parsing could find the load done by then.
+    if (command.kind == Kind::ToggleMaximise && !ctx.firstLoadDone) return;
     if (command.kind == Kind::Move || command.kind == Kind::Resize) {
         carryOut(ctx, command);  // the press is still held: no time to lose
     } else {
         g_thread_pool_push(ctx.tasks, new Task(command), nullptr);
     }
+}
+
+// Converts only the first characters of a posted string to UTF-8 to look for
+// the key: a framed site can post megabytes, and converting them all would
+// cost the user-interface thread far more than the check.
+bool beginsWithKey(JSCValue* text, const std::string& key) {
+    const int length = static_cast<int>(core::keyedPrefixLength(key));
+    JSCValue* head = jsc_value_object_invoke_method(text, "slice", G_TYPE_INT, 0, G_TYPE_INT, length, G_TYPE_NONE);
+    bool keyed = false;
+    if (head && jsc_value_is_string(head)) {
+        char* headText = jsc_value_to_string(head);
+        keyed = core::beginsWithKey(headText, key);
+        g_free(headText);
+    }
+    if (head) g_object_unref(head);
+    return keyed;
 }
 
 }  // namespace
@@ -113,7 +132,7 @@ GThreadPool* newTaskPool(Context& ctx) {
 void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer data) {
     Context& ctx = *static_cast<Context*>(data);
     JSCValue* value = webkit_javascript_result_get_js_value(message);
-    if (!jsc_value_is_string(value)) return;
+    if (!jsc_value_is_string(value) || !beginsWithKey(value, ctx.key)) return;
     GBytes* bytes = jsc_value_to_string_as_bytes(value);
     gsize size = 0;
     const char* text = static_cast<const char*>(g_bytes_get_data(bytes, &size));

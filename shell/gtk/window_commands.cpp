@@ -41,8 +41,8 @@ std::optional<GdkWindowEdge> gdkEdge(std::string_view edge) {
     return std::nullopt;
 }
 
+// Toggles before the first completed load are dropped as they arrive (messages.cpp).
 void toggleMaximise(Context& ctx) {
-    if (!ctx.firstLoadDone) return;  // dropped, not deferred
     if (gtk_window_is_maximized(ctx.window)) {
         gtk_window_unmaximize(ctx.window);
         gtk_widget_show(GTK_WIDGET(ctx.window));

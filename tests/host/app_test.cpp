@@ -272,9 +272,11 @@ TEST_F(AppTest, BridgeCallsFromSeveralThreadsWhileStartupRuns) {
                             : kind == 3 ? json::array({319, 240})
                             : kind == 4 ? json::array({"800", 600})
                                         : json::array();
-                json message{{"key", kKey}, {"id", id}, {"type", "call"},
+                json message{{"id", id}, {"type", "call"},
                              {"name", std::string("main.App.") + method}, {"args", std::move(args)}};
-                shell::core::Message parsed = shell::core::parseMessage(message.dump(), kKey);
+                // The key first, as the page's channel writes it (dump() sorts the members).
+                std::string text = "{\"key\":\"" + std::string(kKey) + "\"," + message.dump().substr(1);
+                shell::core::Message parsed = shell::core::parseMessage(text, kKey);
                 ASSERT_EQ(parsed.kind, shell::core::Message::Kind::Call) << id;
                 shell::core::Reply reply = bridge->call(*parsed.call);
                 ASSERT_EQ(reply.id, id);

@@ -151,7 +151,7 @@ TEST(BridgeCall, RunsAPostedMessageToTheReplyText) {
               R"({"error":null,"id":"8","result":null})");
     EXPECT_EQ(host.width, 800);
     EXPECT_EQ(host.height, 0);
-    EXPECT_EQ(run(R"({"type":"call","name":"main.App.SaveWindowSettings","args":[1.5,2],"id":"9","key":")" + key + "\"}"),
+    EXPECT_EQ(run(R"({"key":")" + key + R"(","type":"call","name":"main.App.SaveWindowSettings","args":[1.5,2],"id":"9"})"),
               R"({"error":"main.App.SaveWindowSettings: argument 1: expected a 32-bit integer, got 1.5","id":"9","result":null})");
 }
 
@@ -215,8 +215,41 @@ TEST(ParseMessage, DropsWhatHasNoRightKeyOrNoId) {
     // The key is checked before anything else is answered.
     expectMessage("{\"key\":\"wrong\",\"id\":\"1\"}", drop);
     expectMessage("{\"key\":\"wrong\",\"id\":\"1\",\"args\":[,]}", drop);
+    // Right key, but not where the channel script puts it: never parsed.
+    expectMessage("{\"id\":\"1\",\"key\":\"" + std::string(kSecret) + "\",\"args\":[,]}", drop);
+    expectMessage("{ \"key\":\"" + std::string(kSecret) + "\"," + call + "}", drop);
+    std::string unkeyedHuge = "{\"id\":\"1\",\"key\":\"" + std::string(kSecret) + "\",\"a\":\"";
+    unkeyedHuge.resize(2 * shell::core::kMaxMessageBytes, 'a');
+    expectMessage(unkeyedHuge, drop);
     // An empty secret accepts nothing, not even an empty key.
     expectMessage("{\"key\":\"\"," + call + "}", drop, "");
+}
+
+TEST(BeginsWithKey, OnlyTheExactOpeningTheChannelWrites) {
+    const std::string key(kSecret);
+    const std::string opening = "{\"key\":\"" + key + "\"";
+    ASSERT_EQ(shell::core::keyedPrefixLength(kSecret), opening.size());
+    EXPECT_TRUE(shell::core::beginsWithKey(opening + ",\"id\":\"1\"}", kSecret));
+    EXPECT_TRUE(shell::core::beginsWithKey(opening + "}", kSecret));
+    EXPECT_TRUE(shell::core::beginsWithKey(opening, kSecret));
+
+    // Any one byte of the opening wrong, wherever it is, and every shorter text.
+    for (std::size_t i = 0; i < opening.size(); ++i) {
+        std::string guess = opening + "}";
+        guess[i] = guess[i] == 'x' ? 'y' : 'x';
+        EXPECT_FALSE(shell::core::beginsWithKey(guess, kSecret)) << guess;
+        EXPECT_FALSE(shell::core::beginsWithKey(opening.substr(0, i), kSecret)) << i;
+    }
+    for (const std::string& text : {
+             "{ \"key\":\"" + key + "\"}",                          // a space JSON.stringify never writes
+             "{\"key\": \"" + key + "\"}",
+             "{\"id\":\"1\",\"key\":\"" + key + "\"}",               // key not first
+             "{\"key\":\"" + key + "x\"}",                          // longer key
+             "{\"key\":\"\\u0063" + key.substr(1) + "\"}",           // same string, escaped
+             "[\"key\",\"" + key + "\"]",
+         })
+        EXPECT_FALSE(shell::core::beginsWithKey(text, kSecret)) << text;
+    EXPECT_FALSE(shell::core::beginsWithKey("{\"key\":\"\"}", ""));  // an empty secret matches nothing
 }
 
 TEST(ParseMessage, AnswersMalformedCallsWhoseIdIsReadable) {
