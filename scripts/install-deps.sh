@@ -16,6 +16,9 @@ packages=(
   # tests: a real X server, window manager, input, inspection, screenshots, fonts
   xvfb xauth openbox xdotool x11-utils imagemagick fonts-noto-cjk python3
   chromium
+  # tests: a GNOME Wayland session without a screen (mutter with Xwayland in its own D-Bus
+  # session, its remote-desktop input driven through GLib's D-Bus from Python)
+  mutter dbus xwayland python3-gi gir1.2-glib-2.0
 )
 
 missing=()
