@@ -9,7 +9,7 @@ import os
 import signal
 import unittest
 
-from harness import E2ETestCase, WebServer, stays
+from harness import E2ETestCase, WebServer, stays, wait_for
 from mutter import MutterSession
 from test_icon import SIZES, icon_images
 from test_lifecycle import unused_display
@@ -63,7 +63,14 @@ class GnomeWaylandSession(E2ETestCase):
         x, y, w, h = program.geometry()
         pointer = self.display.remote_pointer()
         self.addCleanup(pointer.close)
-        pointer.move_to(*program.bar_point())
+        point = program.bar_point()
+
+        def pointer_on_bar():
+            # mutter's virtual pointer may not take motion yet just after its session starts;
+            # Xwayland's pointer tells where mutter's is once it is over the window.
+            pointer.move_to(*point)
+            return self.display.pointer() == point
+        wait_for(pointer_on_bar, timeout=10, interval=0.2, what=f"mutter's pointer at {point}")
         pointer.button(True)
         try:
             pointer.glide(150, 80)
