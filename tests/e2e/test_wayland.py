@@ -41,6 +41,13 @@ class GnomeWaylandSession(E2ETestCase):
         self.server.reports.pop("loaded", None)
         return self.start(None, self.server.base + "/framed.html", env=self.display.program_env() | env)
 
+    def wait_loaded(self, program):
+        def loaded():
+            if not program.running:
+                raise AssertionError(f"program ended with {program.proc.returncode}; stderr: {program.stderr()!r}")
+            return self.server.reports.get("loaded")
+        wait_for(loaded, timeout=60, what="the framed page to load")
+
     def quit(self, program):
         program.signal(signal.SIGTERM)
         self.assertEqual(program.wait_exit(), 0)
@@ -52,14 +59,14 @@ class GnomeWaylandSession(E2ETestCase):
         program.wait_topmost()
         width, height = SIZE
         program.wait_geometry(((MONITOR[0] - width) // 2, (MONITOR[1] - height) // 2, width, height))
-        self.server.wait_report("loaded", timeout=60)
+        self.wait_loaded(program)
         self.assertEqual(sorted(icon_images(self.display, wid)), sorted((s, s) for s in SIZES))
         self.quit(program)
 
     def test_dragging_the_bar_moves_the_window(self):
         program = self.start_in_session()
         program.wait_topmost()
-        self.server.wait_report("loaded", timeout=60)  # the page, and so its drag handling, is up
+        self.wait_loaded(program)  # the page, and so its drag handling, is up
         x, y, w, h = program.geometry()
         pointer = self.display.remote_pointer()
         self.addCleanup(pointer.close)
@@ -87,7 +94,7 @@ class GnomeWaylandSession(E2ETestCase):
         for name, env in cases:
             with self.subTest(name):
                 program = self.start_in_session(**env)
-                self.server.wait_report("loaded", timeout=60)
+                self.wait_loaded(program)
                 self.assertEqual(self.display.find_windows(program.pid, "."), [], "no X11 window")
                 self.quit(program)
 
