@@ -40,6 +40,15 @@ def processes_with(variable, value):
     return found
 
 
+def read_text(path):
+    """The file's text, or '' while it does not exist."""
+    try:
+        with open(path, errors="replace") as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
 class MutterSession(Display):
     """mutter --headless --wayland on one virtual monitor, in its own D-Bus session."""
 
@@ -69,8 +78,7 @@ class MutterSession(Display):
             self.name = wait_for(self._x_display, timeout=60, what="mutter to name its X display")
             authority = wait_for(lambda: glob.glob(os.path.join(self.runtime, ".mutter-Xwaylandauth.*")),
                                  timeout=30, what="Xwayland's authority file")[0]
-            bus = wait_for(lambda: os.path.exists(bus_file) and open(bus_file).read(), timeout=30,
-                           what="the session bus address")
+            bus = wait_for(lambda: read_text(bus_file), timeout=30, what="the session bus address")
             self.env = dict(base_env, DISPLAY=self.name, XAUTHORITY=authority,
                             WAYLAND_DISPLAY="wayland-0", DBUS_SESSION_BUS_ADDRESS=bus)
             wait_for(self._wm_ready, timeout=60, what="mutter to manage Xwayland's screen")
@@ -85,8 +93,7 @@ class MutterSession(Display):
         return match and match.group(1)
 
     def log(self):
-        with open(self.log_path, errors="replace") as f:
-            return f.read()
+        return read_text(self.log_path)
 
     def program_env(self):
         """What a program started in the session gets on top of its own folders."""

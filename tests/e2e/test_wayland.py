@@ -5,7 +5,6 @@ does; the window must still be on top, centred on the monitor, iconed and
 draggable, which only an X11 window can ask for there.
 """
 
-import os
 import signal
 import unittest
 
