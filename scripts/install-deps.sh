@@ -18,6 +18,9 @@ packages=(
   chromium
   # tests: localedef, to build a non-English locale
   locales
+  # tests: a GNOME Wayland session without a screen (mutter with Xwayland in its own D-Bus
+  # session, its remote-desktop input driven through GLib's D-Bus from Python)
+  mutter dbus xwayland python3-gi gir1.2-glib-2.0
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "shell/gtk/context.h"
+#include "shell/gtk/display_backend.h"
 #include "shell/gtk/gpu.h"
 #include "shell/gtk/messages.h"
 #include "shell/gtk/profile.h"
@@ -74,6 +75,7 @@ MaybeError Run(Options options) {
 
     if (!g_get_prgname()) g_set_prgname(gtk::executableFileName().c_str());
     gtk::leaveSoftwareGlAlone();
+    gtk::preferX11Backend();
     if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open display"};
 
     ctx->key = gtk::randomHex(kKeyBytes);
