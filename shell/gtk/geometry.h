@@ -12,8 +12,9 @@ namespace shell::gtk {
 // X11 keeps window sizes and positions in 16 bits.
 inline constexpr std::int64_t kLargestPhysicalExtent = 32767;
 
-inline constexpr std::int32_t kDefaultWidth = 1024;
-inline constexpr std::int32_t kDefaultHeight = 768;
+// The window size for an options record whose Width or Height is 0 or less.
+inline constexpr std::int32_t kUnsetOptionsWidth = 1024;
+inline constexpr std::int32_t kUnsetOptionsHeight = 768;
 
 // GTK lays out in logical pixels, `scale` physical pixels each (GDK's window
 // scale), which is what a device-independent pixel is here. The physical
