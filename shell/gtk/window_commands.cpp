@@ -31,14 +31,22 @@ std::pair<int, int> rootPosition(Context& ctx, double x, double y) {
 GdkWindowEdge gdkEdge(core::Edge edge) {
     using core::Edge;
     switch (edge) {
-    case Edge::Top: return GDK_WINDOW_EDGE_NORTH;
-    case Edge::Bottom: return GDK_WINDOW_EDGE_SOUTH;
-    case Edge::Left: return GDK_WINDOW_EDGE_WEST;
-    case Edge::Right: return GDK_WINDOW_EDGE_EAST;
-    case Edge::TopLeft: return GDK_WINDOW_EDGE_NORTH_WEST;
-    case Edge::TopRight: return GDK_WINDOW_EDGE_NORTH_EAST;
-    case Edge::BottomLeft: return GDK_WINDOW_EDGE_SOUTH_WEST;
-    case Edge::BottomRight: return GDK_WINDOW_EDGE_SOUTH_EAST;
+    case Edge::Top:
+        return GDK_WINDOW_EDGE_NORTH;
+    case Edge::Bottom:
+        return GDK_WINDOW_EDGE_SOUTH;
+    case Edge::Left:
+        return GDK_WINDOW_EDGE_WEST;
+    case Edge::Right:
+        return GDK_WINDOW_EDGE_EAST;
+    case Edge::TopLeft:
+        return GDK_WINDOW_EDGE_NORTH_WEST;
+    case Edge::TopRight:
+        return GDK_WINDOW_EDGE_NORTH_EAST;
+    case Edge::BottomLeft:
+        return GDK_WINDOW_EDGE_SOUTH_WEST;
+    case Edge::BottomRight:
+        return GDK_WINDOW_EDGE_SOUTH_EAST;
     }
     return GDK_WINDOW_EDGE_SOUTH_EAST;  // not reached
 }
