@@ -310,6 +310,6 @@ WindowSize ensureAndLoadWindowSize(const std::string& path) {
         WindowINIResult read = parseWindowINI(path);
         if (!read.error && read.size.width >= kMinWidth && read.size.height >= kMinHeight) return read.size;
     }
-    (void)writeWindowINI(path, kDefaultWidth, kDefaultHeight);  // a file that cannot be written stays as it is
-    return {kDefaultWidth, kDefaultHeight};
+    (void)writeWindowINI(path, kDefaultFileWidth, kDefaultFileHeight);  // a file that cannot be written stays as it is
+    return {kDefaultFileWidth, kDefaultFileHeight};
 }

@@ -12,8 +12,9 @@
 #include "shell/error.h"
 
 inline constexpr std::string_view kSettingsFileName = "TolvarnSet.ini";
-inline constexpr std::int32_t kDefaultWidth = 1024;
-inline constexpr std::int32_t kDefaultHeight = 700;
+// The size written into a new or unusable settings file.
+inline constexpr std::int32_t kDefaultFileWidth = 1024;
+inline constexpr std::int32_t kDefaultFileHeight = 700;
 inline constexpr std::int32_t kMinWidth = 320;   // inclusive
 inline constexpr std::int32_t kMinHeight = 240;  // inclusive
 // The reader's line buffer; a line holds at most one byte less before its LF.

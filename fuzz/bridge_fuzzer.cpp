@@ -59,8 +59,8 @@ struct Host {
 
     Host() {
         app.Url = "https://example.org/";
-        app.Width = kDefaultWidth;
-        app.Height = kDefaultHeight;
+        app.Width = kDefaultFileWidth;
+        app.Height = kDefaultFileHeight;
         app.settingsPath = scratchDir() + "/TolvarnSet.ini";
         app.startup(&window);
         shell::Error error;

@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (used.width != read.size.width || used.height != read.size.height) broken("a usable size was not used");
         if (after != bytes) broken("a usable file was changed");
     } else {
-        if (used.width != kDefaultWidth || used.height != kDefaultHeight) broken("an unusable file did not give the defaults");
+        if (used.width != kDefaultFileWidth || used.height != kDefaultFileHeight)
+            broken("an unusable file did not give the defaults");
         if (after != kDefaults) broken("an unusable file was not replaced with the defaults");
     }
     return 0;

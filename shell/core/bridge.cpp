@@ -1,7 +1,6 @@
 #include "shell/core/bridge.h"
 
 #include <algorithm>
-#include <array>
 #include <exception>
 
 namespace shell::core {
@@ -99,12 +98,6 @@ const json* numberMember(const json& object, const char* name) {
     return it != object.end() && it->is_number() ? &*it : nullptr;
 }
 
-bool isEdge(const std::string& edge) {
-    static constexpr std::array<std::string_view, 8> kEdges{
-        "top", "bottom", "left", "right", "top-left", "top-right", "bottom-left", "bottom-right"};
-    return std::find(kEdges.begin(), kEdges.end(), edge) != kEdges.end();
-}
-
 // Window commands carry no callback id, so whatever is wrong with one is dropped.
 Message readWindowCommand(const json& object) {
     const std::string* command = stringMember(object, "command");
@@ -122,8 +115,9 @@ Message readWindowCommand(const json& object) {
         window.y = y->get<double>();
         window.kind = WindowCommand::Kind::Move;
         if (*command == "resize") {
-            const std::string* edge = stringMember(object, "edge");
-            if (!edge || !isEdge(*edge)) return Message{};
+            const std::string* name = stringMember(object, "edge");
+            std::optional<Edge> edge = name ? edgeNamed(*name) : std::nullopt;
+            if (!edge) return Message{};
             window.kind = WindowCommand::Kind::Resize;
             window.edge = *edge;
         }

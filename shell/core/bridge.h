@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/bind.h"
+#include "shell/core/edge.h"
 #include "shell/error.h"
 
 namespace shell::core {
@@ -27,7 +28,7 @@ struct CallMessage {
 struct WindowCommand {
     enum class Kind { ToggleMaximise, Quit, Move, Resize };
     Kind kind;
-    std::string edge;    // Resize: "top", "bottom", "left", "right", "top-left", ...
+    Edge edge{};         // Resize only
     double x = 0, y = 0; // Move/Resize: the press position, CSS pixels in the viewport
 };
 

@@ -9,11 +9,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "shell/core/assets.h"
 #include "shell/core/bridge.h"
+#include "shell/core/internal_origin.h"
 #include "shell/shell.h"
 
 namespace shell {
@@ -30,7 +30,7 @@ struct Context {
     WebKitWebView* webView = nullptr;
     bool firstLoadDone = false;  // toggles and edge resizing wait for it
     guint32 lastPressTime = 0;   // the X time of the last press in the web view
-    std::unordered_set<std::string> documentTokens;  // issued, not yet used
+    std::optional<core::InternalOrigin> origin;      // made with the scheme's registration
     std::vector<core::CallMessage> readCalls;        // read since the last hand-over to the pool
 
     // Calls waiting for a runner, and the runners on the pool (at most maxRunners).

@@ -4,15 +4,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <string_view>
+
+#include "shell/core/edge.h"
 
 namespace shell::gtk {
 
 // X11 keeps window sizes and positions in 16 bits.
 inline constexpr std::int64_t kLargestPhysicalExtent = 32767;
 
-inline constexpr std::int32_t kDefaultWidth = 1024;
-inline constexpr std::int32_t kDefaultHeight = 768;
+// The window size for an options record whose Width or Height is 0 or less.
+inline constexpr std::int32_t kUnsetOptionsWidth = 1024;
+inline constexpr std::int32_t kUnsetOptionsHeight = 768;
 
 // GTK lays out in logical pixels, `scale` physical pixels each (GDK's window
 // scale), which is what a device-independent pixel is here. The physical
@@ -25,18 +27,18 @@ inline int logicalExtent(std::int32_t dips, int scale) {
 
 inline constexpr double kResizeBand = 6;
 
-// The resize band's edge at a point of a width x height view, as the page
-// names edges ("top", "bottom-left", ...), or nothing outside the band.
-inline std::optional<std::string_view> resizeBandEdge(double x, double y, int width, int height) {
-    static constexpr std::string_view kNames[3][3] = {
-        {"top-left", "top", "top-right"},
-        {"left", "", "right"},
-        {"bottom-left", "bottom", "bottom-right"},
+// The resize band's edge at a point of a width x height view, or nothing
+// outside the band.
+inline std::optional<core::Edge> resizeBandEdge(double x, double y, int width, int height) {
+    using core::Edge;
+    static constexpr std::optional<Edge> kEdges[3][3] = {
+        {Edge::TopLeft, Edge::Top, Edge::TopRight},
+        {Edge::Left, std::nullopt, Edge::Right},
+        {Edge::BottomLeft, Edge::Bottom, Edge::BottomRight},
     };
     int row = y < kResizeBand ? 0 : y >= height - kResizeBand ? 2 : 1;
     int column = x < kResizeBand ? 0 : x >= width - kResizeBand ? 2 : 1;
-    if (row == 1 && column == 1) return std::nullopt;
-    return kNames[row][column];
+    return kEdges[row][column];
 }
 
 }  // namespace shell::gtk

@@ -27,7 +27,7 @@ void centreOnWorkArea(GtkWindow* window, int width, int height) {
 
 // The window is app-paintable, so GTK leaves its background to this handler,
 // which runs before the web view is drawn on top.
-gboolean paintBackground(GtkWidget*, cairo_t* cairo, gpointer colour) {
+gboolean onWindowDraw(GtkWidget*, cairo_t* cairo, gpointer colour) {
     gdk_cairo_set_source_rgba(cairo, static_cast<GdkRGBA*>(colour));
     cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cairo);
@@ -37,7 +37,7 @@ gboolean paintBackground(GtkWidget*, cairo_t* cairo, gpointer colour) {
 void paintWith(GtkWindow* window, const Colour& colour) {
     auto* rgba = new GdkRGBA{colour.R / 255.0, colour.G / 255.0, colour.B / 255.0, colour.A / 255.0};
     gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
-    g_signal_connect_data(window, "draw", G_CALLBACK(paintBackground), rgba,
+    g_signal_connect_data(window, "draw", G_CALLBACK(onWindowDraw), rgba,
                           [](gpointer data, GClosure*) { delete static_cast<GdkRGBA*>(data); },
                           GConnectFlags{});
 }
@@ -51,8 +51,8 @@ GtkWindow* createWindow(const Options& options) {
     gtk_window_set_resizable(window, TRUE);
 
     int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
-    int width = logicalExtent(options.Width > 0 ? options.Width : kDefaultWidth, scale);
-    int height = logicalExtent(options.Height > 0 ? options.Height : kDefaultHeight, scale);
+    int width = logicalExtent(options.Width > 0 ? options.Width : kUnsetOptionsWidth, scale);
+    int height = logicalExtent(options.Height > 0 ? options.Height : kUnsetOptionsHeight, scale);
     gtk_window_set_default_size(window, width, height);
     centreOnWorkArea(window, width, height);
 

@@ -1,7 +1,6 @@
 #include "shell/gtk/window_commands.h"
 
 #include <cmath>
-#include <optional>
 #include <utility>
 
 namespace shell::gtk {
@@ -28,17 +27,28 @@ std::pair<int, int> rootPosition(Context& ctx, double x, double y) {
     return {originX + viewX + static_cast<int>(std::lround(x)), originY + viewY + static_cast<int>(std::lround(y))};
 }
 
-std::optional<GdkWindowEdge> gdkEdge(std::string_view edge) {
-    static constexpr std::pair<std::string_view, GdkWindowEdge> kEdges[] = {
-        {"top", GDK_WINDOW_EDGE_NORTH},          {"bottom", GDK_WINDOW_EDGE_SOUTH},
-        {"left", GDK_WINDOW_EDGE_WEST},          {"right", GDK_WINDOW_EDGE_EAST},
-        {"top-left", GDK_WINDOW_EDGE_NORTH_WEST}, {"top-right", GDK_WINDOW_EDGE_NORTH_EAST},
-        {"bottom-left", GDK_WINDOW_EDGE_SOUTH_WEST}, {"bottom-right", GDK_WINDOW_EDGE_SOUTH_EAST},
-    };
-    for (const auto& [name, value] : kEdges) {
-        if (name == edge) return value;
+// The one place where edges meet GDK; -Wswitch names any edge left out.
+GdkWindowEdge gdkEdge(core::Edge edge) {
+    using core::Edge;
+    switch (edge) {
+    case Edge::Top:
+        return GDK_WINDOW_EDGE_NORTH;
+    case Edge::Bottom:
+        return GDK_WINDOW_EDGE_SOUTH;
+    case Edge::Left:
+        return GDK_WINDOW_EDGE_WEST;
+    case Edge::Right:
+        return GDK_WINDOW_EDGE_EAST;
+    case Edge::TopLeft:
+        return GDK_WINDOW_EDGE_NORTH_WEST;
+    case Edge::TopRight:
+        return GDK_WINDOW_EDGE_NORTH_EAST;
+    case Edge::BottomLeft:
+        return GDK_WINDOW_EDGE_SOUTH_WEST;
+    case Edge::BottomRight:
+        return GDK_WINDOW_EDGE_SOUTH_EAST;
     }
-    return std::nullopt;
+    return GDK_WINDOW_EDGE_SOUTH_EAST;  // not reached
 }
 
 // Toggles before the first completed load are dropped as they arrive (messages.cpp).
@@ -81,8 +91,8 @@ void carryOut(Context& ctx, const core::WindowCommand& command) {
     }
 }
 
-void beginResize(Context& ctx, std::string_view edge, int rootX, int rootY, guint32 time) {
-    if (auto gdk = gdkEdge(edge)) gtk_window_begin_resize_drag(ctx.window, *gdk, 1, rootX, rootY, time);
+void beginResize(Context& ctx, core::Edge edge, int rootX, int rootY, guint32 time) {
+    gtk_window_begin_resize_drag(ctx.window, gdkEdge(edge), 1, rootX, rootY, time);
 }
 
 }  // namespace shell::gtk

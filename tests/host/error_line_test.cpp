@@ -43,8 +43,8 @@ std::chrono::system_clock::time_point at(std::time_t secondsSinceEpoch) {
 TEST(ErrorLine, StampsLocalDateAndTimeWithoutFraction) {
     TimeZone taipei("CST-8");
     // 2023-12-31 20:00:00.750 UTC is already the new year in UTC+8.
-    EXPECT_EQ(formatErrorLine("WebView2 runtime not installed", at(1704052800) + std::chrono::milliseconds(750)),
-              "2024/01/01 04:00:00 WebView2 runtime not installed\n");
+    EXPECT_EQ(formatErrorLine("cannot open display", at(1704052800) + std::chrono::milliseconds(750)),
+              "2024/01/01 04:00:00 cannot open display\n");
 }
 
 TEST(ErrorLine, PadsEveryField) {
@@ -70,7 +70,7 @@ TEST(ErrorLine, IsWrittenToTheErrorStream) {
     ASSERT_EQ(::pipe(pipeFds), 0);
     int savedStderr = ::dup(STDERR_FILENO);
     ::dup2(pipeFds[1], STDERR_FILENO);
-    writeErrorLine("WebView2 runtime not installed");
+    writeErrorLine("cannot open display");
     ::dup2(savedStderr, STDERR_FILENO);
     ::close(savedStderr);
     ::close(pipeFds[1]);
@@ -80,6 +80,6 @@ TEST(ErrorLine, IsWrittenToTheErrorStream) {
     ::close(pipeFds[0]);
     ASSERT_GT(n, 0);
     std::string line(buffer, static_cast<std::size_t>(n));
-    EXPECT_TRUE(std::regex_match(line, std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d WebView2 runtime not installed\n)")))
+    EXPECT_TRUE(std::regex_match(line, std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d cannot open display\n)")))
         << line;
 }

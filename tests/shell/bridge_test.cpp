@@ -5,6 +5,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -287,28 +288,36 @@ TEST(ParseMessage, ReadsAWellFormedCall) {
 }
 
 TEST(ParseMessage, ReadsWindowCommands) {
+    using shell::core::Edge;
     struct Case {
         std::string body;
         WindowCommand::Kind kind;
-        std::string edge;
+        Edge edge;  // Resize only
         double x, y;
     };
     std::vector<Case> cases{
-        {R"("type":"window","command":"toggleMaximise")", WindowCommand::Kind::ToggleMaximise, "", 0, 0},
-        {R"("type":"window","command":"quit","x":5)", WindowCommand::Kind::Quit, "", 0, 0},
-        {R"("type":"window","command":"move","x":120,"y":14)", WindowCommand::Kind::Move, "", 120, 14},
-        {R"("type":"window","command":"move","x":-1.5,"y":2.25)", WindowCommand::Kind::Move, "", -1.5, 2.25},
+        {R"("type":"window","command":"toggleMaximise")", WindowCommand::Kind::ToggleMaximise, {}, 0, 0},
+        {R"("type":"window","command":"quit","x":5)", WindowCommand::Kind::Quit, {}, 0, 0},
+        {R"("type":"window","command":"move","x":120,"y":14)", WindowCommand::Kind::Move, {}, 120, 14},
+        {R"("type":"window","command":"move","x":-1.5,"y":2.25)", WindowCommand::Kind::Move, {}, -1.5, 2.25},
         {R"("type":"window","command":"resize","edge":"top-left","x":2,"y":3)", WindowCommand::Kind::Resize,
-         "top-left", 2, 3},
+         Edge::TopLeft, 2, 3},
     };
-    for (const char* edge : {"top", "bottom", "left", "right", "top-left", "top-right", "bottom-left", "bottom-right"})
-        cases.push_back({std::string(R"("type":"window","command":"resize","x":1,"y":0,"edge":")") + edge + "\"",
+    const std::pair<const char*, Edge> edges[] = {
+        {"top", Edge::Top},          {"bottom", Edge::Bottom},          {"left", Edge::Left},
+        {"right", Edge::Right},      {"top-left", Edge::TopLeft},       {"top-right", Edge::TopRight},
+        {"bottom-left", Edge::BottomLeft}, {"bottom-right", Edge::BottomRight},
+    };
+    for (const auto& [name, edge] : edges)
+        cases.push_back({std::string(R"("type":"window","command":"resize","x":1,"y":0,"edge":")") + name + "\"",
                          WindowCommand::Kind::Resize, edge, 1, 0});
     for (const auto& c : cases) {
         Message message = shell::core::parseMessage(withKey(c.body), kSecret);
         ASSERT_EQ(message.kind, Message::Kind::Window) << c.body;
         EXPECT_EQ(message.window->kind, c.kind) << c.body;
-        EXPECT_EQ(message.window->edge, c.edge) << c.body;
+        if (c.kind == WindowCommand::Kind::Resize) {
+            EXPECT_EQ(message.window->edge, c.edge) << c.body;
+        }
         EXPECT_EQ(message.window->x, c.x) << c.body;
         EXPECT_EQ(message.window->y, c.y) << c.body;
     }
@@ -324,6 +333,7 @@ TEST(ParseMessage, ReadsWindowCommands) {
              R"("type":"window","command":"resize","x":1,"y":2)",
              R"("type":"window","command":"resize","edge":"middle","x":1,"y":2)",
              R"("type":"window","command":"resize","edge":"TOP","x":1,"y":2)",
+             R"("type":"window","command":"resize","edge":"left-top","x":1,"y":2)",
              R"("type":"window","command":"resize","edge":"top","y":2)",
          })
         expectMessage(withKey(body), Expect{Message::Kind::Drop});

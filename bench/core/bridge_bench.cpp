@@ -10,7 +10,7 @@
 
 #include "shell/core/assets.h"
 #include "shell/core/bridge.h"
-#include "shell_fixture_site.h"
+#include "core_bench_site.h"
 
 namespace {
 

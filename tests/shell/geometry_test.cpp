@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace shell::gtk {
 namespace {
@@ -30,24 +31,20 @@ TEST(LogicalExtent, ScalesAndStaysWithinX11) {
 }
 
 TEST(ResizeBand, SixPixelsAlongEveryEdge) {
+    using core::Edge;
     struct Case {
         double x, y;
-        const char* edge;  // nullptr: outside the band
+        std::optional<Edge> edge;  // nothing: outside the band
     } cases[] = {
-        {0, 0, "top-left"},      {5.9, 5.9, "top-left"}, {6, 6, nullptr},
-        {500, 0, "top"},         {500, 5, "top"},        {500, 6, nullptr},
-        {799, 0, "top-right"},   {794, 3, "top-right"},  {793.9, 3, "top"},
-        {0, 300, "left"},        {799, 300, "right"},    {794, 300, "right"},  {793, 300, nullptr},
-        {0, 599, "bottom-left"}, {400, 594, "bottom"},   {400, 593, nullptr},
-        {799, 599, "bottom-right"},
+        {0, 0, Edge::TopLeft},      {5.9, 5.9, Edge::TopLeft}, {6, 6, std::nullopt},
+        {500, 0, Edge::Top},        {500, 5, Edge::Top},       {500, 6, std::nullopt},
+        {799, 0, Edge::TopRight},   {794, 3, Edge::TopRight},  {793.9, 3, Edge::Top},
+        {0, 300, Edge::Left},       {799, 300, Edge::Right},   {794, 300, Edge::Right},  {793, 300, std::nullopt},
+        {0, 599, Edge::BottomLeft}, {400, 594, Edge::Bottom},  {400, 593, std::nullopt},
+        {799, 599, Edge::BottomRight},
     };
     for (const Case& c : cases) {
-        auto edge = resizeBandEdge(c.x, c.y, 800, 600);
-        if (c.edge) {
-            EXPECT_EQ(edge.value_or("none"), c.edge) << c.x << "," << c.y;
-        } else {
-            EXPECT_FALSE(edge) << c.x << "," << c.y << " gave " << *edge;
-        }
+        EXPECT_EQ(resizeBandEdge(c.x, c.y, 800, 600), c.edge) << c.x << "," << c.y;
     }
 }
 
