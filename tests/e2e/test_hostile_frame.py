@@ -74,6 +74,12 @@ class HostileFrame(E2ETestCase):
         """Runs the viewer on the route and checks that it and its page outlive it."""
         self.server.reports.clear()
         program = self.start(None, self.server.base + path)
+        try:
+            self.check_survives(program, click)
+        finally:
+            program.close()  # before the next route's window takes its place on screen
+
+    def check_survives(self, program, click):
         program.wait_bar(self.shot_name("-before"))
         self.server.wait_report("loaded", timeout=30)
         if click:
