@@ -6,11 +6,10 @@ namespace shell::gtk {
 
 namespace {
 
-// about: addresses get no response decision, so one meant for the top-level
-// document cannot be told from a frame's; frames need only about:srcdoc.
-bool isRefusedAboutUri(const char* uri) {
-    return g_str_has_prefix(uri, "about:") && !g_str_has_prefix(uri, "about:srcdoc");
-}
+// about: addresses get no response decision, and a navigation decision does
+// not say which frame it is for: about:srcdoc sent to the top-level document
+// would blank it, so every about: navigation is refused.
+bool isRefusedAboutUri(const char* uri) { return g_str_has_prefix(uri, "about:"); }
 
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
     switch (type) {

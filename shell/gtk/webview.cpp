@@ -29,11 +29,12 @@ void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     switchOnEdgeResize(ctx);
 }
 
-// Only the page itself failing is fatal; the framed site's failures are its own.
+// Only the page itself failing is fatal. Any other failed load of the
+// top-level document was the framed site sending it elsewhere: handled here,
+// so that no error page is drawn over the page, which stays.
 gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error, gpointer) {
-    if (!isInternalUri(uri) || g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
-        return FALSE;
-    }
+    if (!isInternalUri(uri)) return TRUE;
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return FALSE;
     std::fprintf(stderr, "cannot load the page: %s\n", error->message);
     std::exit(1);
 }
@@ -60,6 +61,18 @@ WebKitWebContext* newWebContext(Context& ctx, const Options& options) {
     g_object_unref(data);
     registerAppScheme(webContext, ctx);
     return webContext;
+}
+
+// The engine ends a web process that names a file: address it was never given
+// access to, and a frame redirected to one makes it do so when reporting the
+// refused load. A hidden view sharing the process holds an empty document
+// based at file:///, so the engine takes the process to have that access; it
+// still refuses to show local files in the framed site. Never freed.
+void shareFileAccess(WebKitWebView* webView) {
+    static GtkWidget* hidden = nullptr;
+    hidden = webkit_web_view_new_with_related_view(webView);
+    g_object_ref_sink(hidden);
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(hidden), "", "file:///");
 }
 
 WebKitUserContentManager* newContentManager(Context& ctx) {
@@ -93,6 +106,7 @@ WebKitWebView* createWebView(Context& ctx, const Options& options) {
     g_signal_connect(webView, "load-changed", G_CALLBACK(onLoadChanged), &ctx);
     g_signal_connect(webView, "load-failed", G_CALLBACK(onLoadFailed), nullptr);
     g_signal_connect(webView, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), &ctx);
+    shareFileAccess(webView);
     return webView;
 }
 

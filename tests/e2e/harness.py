@@ -307,6 +307,7 @@ class WebServer:
 
     def __init__(self, pages=None):
         self.pages = dict(pages or {})
+        self.redirects = {}
         self.reports = {}
         self.reported = threading.Condition()
         self.steps = queue.Queue()
@@ -340,6 +341,11 @@ class WebServer:
                     except queue.Empty:
                         step = {"done": True}
                     self._send(200, json.dumps(step).encode(), "application/json")
+                elif path in server.redirects:
+                    self.send_response(302)
+                    self.send_header("Location", server.redirects[path])
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
                 elif path in server.pages:
                     content_type, body = server.pages[path]
                     self._send(200, body, content_type)
@@ -382,6 +388,10 @@ class WebServer:
 
     def add_page(self, path, html):
         self.pages[path] = ("text/html; charset=utf-8", html.encode())
+
+    def add_redirect(self, path, location):
+        """Answers GET `path` with 302 and this Location."""
+        self.redirects[path] = location
 
     def wait_report(self, topic, timeout=20):
         with self.reported:
