@@ -14,7 +14,7 @@ packages=(
   # executable resources
   binutils-mingw-w64-x86-64 librsvg2-bin
   # tests: a real X server, window manager, input, inspection, screenshots, fonts
-  xvfb xauth openbox xdotool x11-utils imagemagick fonts-noto-cjk python3
+  xvfb xauth openbox xdotool x11-utils xclip imagemagick fonts-noto-cjk python3
   chromium
 )
 

@@ -265,8 +265,10 @@ class WebServer:
             def log_message(self, *args):
                 pass
 
-            def _send(self, status, body=b"", content_type="text/plain"):
+            def _send(self, status, body=b"", content_type="text/plain", headers=()):
                 self.send_response(status)
+                for name, value in headers:
+                    self.send_header(name, value)
                 self.send_header("Access-Control-Allow-Origin", "*")
                 self.send_header("Access-Control-Allow-Headers", "*")
                 self.send_header("Cache-Control", "no-store")
@@ -287,8 +289,8 @@ class WebServer:
                         step = {"done": True}
                     self._send(200, json.dumps(step).encode(), "application/json")
                 elif path in server.pages:
-                    content_type, body = server.pages[path]
-                    self._send(200, body, content_type)
+                    content_type, body, *headers = server.pages[path]
+                    self._send(200, body, content_type, *headers)
                 else:
                     self._send(404)
 
@@ -328,6 +330,10 @@ class WebServer:
 
     def add_page(self, path, html):
         self.pages[path] = ("text/html; charset=utf-8", html.encode())
+
+    def add_response(self, path, content_type, body, headers):
+        """Serves `body` at `path` with extra (name, value) headers."""
+        self.pages[path] = (content_type, body, tuple(headers))
 
     def wait_report(self, topic, timeout=20):
         with self.reported:
