@@ -7,9 +7,10 @@ import secrets
 import stat
 import unittest
 
-from harness import BAR_HEIGHT, TITLE, E2ETestCase, stays, wait_for
+from harness import BAR_HEIGHT, HERE, TITLE, E2ETestCase, stays, wait_for
 
 PROBE_NO_SHOW = os.environ.get("E2E_PROBE_NO_SHOW", "")
+PROBE_PERMISSIONS = os.environ.get("E2E_PROBE_PERMISSIONS", "")
 
 REPORT = "const report = (topic, value) => fetch('/report/' + topic, { method: 'POST', body: JSON.stringify(value) });"
 
@@ -53,24 +54,10 @@ link.click();
 setTimeout(() => report('downloads', { alive: true }), 3000);
 </script></body></html>""" % REPORT
 
-# Each request's outcome as the page sees it; a request that never settles is
-# "no answer" (a denial answers).
-PERMISSIONS_PAGE = """<!DOCTYPE html>
-<html><head><meta charset="utf-8"></head><body>
-<script>
-%s
-const answer = (promise) => Promise.race([promise, new Promise((resolve) => setTimeout(() => resolve('no answer'), 8000))]);
-(async () => {
-  const seen = {};
-  seen.geolocation = await answer(new Promise((resolve) => navigator.geolocation.getCurrentPosition(
-    () => resolve('position'), (err) => resolve('error ' + err.code))));
-  seen.notification = await answer(Notification.requestPermission());
-  seen.media = navigator.mediaDevices
-    ? await answer(navigator.mediaDevices.getUserMedia({ audio: true, video: true }).then(() => 'stream', (err) => err.name))
-    : 'no media devices';
-  report('permissions', seen);
-})();
-</script></body></html>""" % REPORT
+with open(os.path.join(HERE, "probe", "permissions", "permissions.js"), encoding="utf-8") as f:
+    PERMISSIONS_SCRIPT = f.read()
+PERMISSIONS_PAGE = "<!DOCTYPE html><script>%s</script>" % PERMISSIONS_SCRIPT
+DENIED = {"geolocation": "error 1", "notification": "denied", "media": "NotAllowedError"}
 
 
 class Refusals(E2ETestCase):
@@ -148,11 +135,23 @@ class Refusals(E2ETestCase):
         program.wait_bar(self.shot_name())
 
     def test_permission_requests_are_denied(self):
-        program = self.start(None, self.server.base + "/permissions.html")
-        program.wait_topmost()
-        seen = self.server.wait_report("permissions", timeout=40)
-        self.assertEqual(seen, {"geolocation": "error 1", "notification": "denied", "media": "NotAllowedError"})
-        self.assertTrue(program.running)
+        # The framed site's requests, which the engine turns down itself for a
+        # frame of another origin; and the same script as the shell's own page,
+        # whose requests reach the shell. With no camera or microphone here, the
+        # engine answers the own page's media request before asking anyone.
+        for name, executable, page, denied in (
+                ("framed site", None, "/permissions.html", DENIED),
+                ("own page", PROBE_PERMISSIONS, "", {"geolocation": "error 1", "notification": "denied"})):
+            with self.subTest(name):
+                with self.server.reported:
+                    self.server.reports.clear()
+                program = self.start(executable, self.server.base + page)
+                program.wait_topmost()
+                seen = self.server.wait_report("permissions", timeout=40)
+                print(f"permissions, {name}: {seen}")
+                self.assertEqual({key: seen[key] for key in denied}, denied)
+                self.assertTrue(program.running)
+                program.close()
 
     def test_no_inspector_opens(self):
         program, main = self.start_popup_page()
