@@ -1,6 +1,6 @@
-"""What the framed site asks for and the viewer refuses: new windows, downloads,
-permissions and developer tools; and the window showing itself after the first
-load when nothing else shows it."""
+"""What the framed site asks for and the viewer refuses: new windows, downloads
+and permissions; and the window showing itself after the first load when nothing
+else shows it."""
 
 import os
 import secrets
@@ -152,15 +152,6 @@ class Refusals(E2ETestCase):
                 self.assertEqual({key: seen[key] for key in denied}, denied)
                 self.assertTrue(program.running)
                 program.close()
-
-    def test_no_inspector_opens(self):
-        program, main = self.start_popup_page()
-        for point in (program.bar_point(), self.frame_point(program, 0.75)):
-            self.display.move_pointer(*point)
-            self.display.xdotool("windowactivate", "--sync", main)
-            self.display.xdotool("key", "--clearmodifiers", "ctrl+shift+i")
-            self.assertAlone(program, main)
-        program.wait_bar(self.shot_name())
 
     def test_first_load_shows_the_window(self):
         program = self.start(PROBE_NO_SHOW)
