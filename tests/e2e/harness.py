@@ -320,8 +320,10 @@ class WebServer:
             def log_message(self, *args):
                 pass
 
-            def _send(self, status, body=b"", content_type="text/plain"):
+            def _send(self, status, body=b"", content_type="text/plain", headers=()):
                 self.send_response(status)
+                for name, value in headers:
+                    self.send_header(name, value)
                 self.send_header("Access-Control-Allow-Origin", "*")
                 self.send_header("Access-Control-Allow-Headers", "*")
                 self.send_header("Cache-Control", "no-store")
@@ -347,8 +349,8 @@ class WebServer:
                     self.send_header("Content-Length", "0")
                     self.end_headers()
                 elif path in server.pages:
-                    content_type, body = server.pages[path]
-                    self._send(200, body, content_type)
+                    content_type, body, *headers = server.pages[path]
+                    self._send(200, body, content_type, *headers)
                 else:
                     self._send(404)
 
@@ -392,6 +394,10 @@ class WebServer:
     def add_redirect(self, path, location):
         """Answers GET `path` with 302 and this Location."""
         self.redirects[path] = location
+
+    def add_response(self, path, content_type, body, headers):
+        """Serves `body` at `path` with extra (name, value) headers."""
+        self.pages[path] = (content_type, body, tuple(headers))
 
     def wait_report(self, topic, timeout=20):
         with self.reported:
