@@ -35,6 +35,9 @@ NOTICE_RGB = (0x7F, 0x8C, 0x8D)
 WHITE = (255, 255, 255)
 BUTTON_WIDTH = 46
 NOBODY = 65534
+SANITIZER_OPTIONS = ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
+# The first line of an AddressSanitizer, LeakSanitizer or UndefinedBehaviorSanitizer report.
+SANITIZER_REPORT = re.compile(r"^==\d+==ERROR: \w+Sanitizer|^.*: runtime error: ", re.M)
 
 
 def template(width, height):
@@ -388,6 +391,10 @@ class Program:
             # No accessibility bus runs here; without this GTK warns about it.
             "NO_AT_BRIDGE": "1",
         }
+        # A sanitizer build's options (report format, suppressions, exit codes).
+        for key in SANITIZER_OPTIONS:
+            if key in os.environ:
+                self.env[key] = os.environ[key]
         if display is not None:
             self.env["DISPLAY"] = display.name
         self.env.update(env or {})
@@ -456,8 +463,14 @@ class Program:
 
     def close(self):
         kill_group(self.proc)
+        if self._stderr.closed:
+            return
+        stderr = self.stderr()
         self._stderr.close()
         shutil.rmtree(self.folder, ignore_errors=True)
+        report = SANITIZER_REPORT.search(stderr)
+        if report:
+            raise AssertionError(f"sanitizer report from the program:\n{stderr[report.start():]}")
 
     # --- window ---
 
