@@ -24,7 +24,7 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) -j$(TEST_JOBS) --output-on-failure
-	cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON -DBUILD_GUI=ON -DWARNINGS_AS_ERRORS=$(WERROR)
+	cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_GUI=ON -DWARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build $(BUILD_ASAN)
 	ctest --test-dir $(BUILD_ASAN) -E '^page_' -j$(TEST_JOBS) --output-on-failure
 	cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=thread -DBUILD_GUI=OFF -DWARNINGS_AS_ERRORS=$(WERROR)
