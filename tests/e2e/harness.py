@@ -35,7 +35,7 @@ NOTICE_RGB = (0x7F, 0x8C, 0x8D)
 WHITE = (255, 255, 255)
 BUTTON_WIDTH = 46
 NOBODY = 65534
-SANITIZER_OPTIONS = ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
+SANITIZER_OPTIONS = ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "G_SLICE")
 # The first line of an AddressSanitizer, LeakSanitizer or UndefinedBehaviorSanitizer report.
 SANITIZER_REPORT = re.compile(r"^==\d+==ERROR: \w+Sanitizer|^.*: runtime error: ", re.M)
 
