@@ -5,6 +5,8 @@ BUILD_ASAN ?= build-asan
 BUILD_TSAN ?= build-tsan
 BUILD_FUZZ ?= build-fuzz
 FUZZ_SECONDS ?= 60
+# CTest entries run side by side; each end-to-end module starts its own display.
+TEST_JOBS  ?= 4
 URL        ?=
 WERROR     := $(if $(CI),ON,OFF)
 
@@ -21,16 +23,16 @@ run: build
 	$(BUILD)/brimsel-viewer $(if $(URL),"$(URL)")
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure
-	cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_GUI=OFF -DWARNINGS_AS_ERRORS=$(WERROR)
+	ctest --test-dir $(BUILD) -j$(TEST_JOBS) --output-on-failure
+	cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_GUI=ON -DWARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build $(BUILD_ASAN)
-	ctest --test-dir $(BUILD_ASAN) --output-on-failure
+	ctest --test-dir $(BUILD_ASAN) -E '^page_' -j$(TEST_JOBS) --output-on-failure
 	cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=thread -DBUILD_GUI=OFF -DWARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build $(BUILD_TSAN)
-	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD_TSAN) --output-on-failure
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD_TSAN) -j$(TEST_JOBS) --output-on-failure
 	cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON -DFUZZ_SECONDS=$(FUZZ_SECONDS) -DBUILD_GUI=OFF -DWARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build $(BUILD_FUZZ) --target fuzzers
-	ctest --test-dir $(BUILD_FUZZ) -R '^fuzz\.' -j3 --output-on-failure
+	ctest --test-dir $(BUILD_FUZZ) -R '^fuzz\.' -j3 --no-tests=error --output-on-failure
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ) frontend/dist

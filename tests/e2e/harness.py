@@ -44,7 +44,9 @@ NOBODY = 65534
 RUN_MARKER = "BRIMSEL_E2E_RUN"
 RUN_ID = f"{os.getpid()}-{secrets.token_hex(8)}"
 # Sanitizer settings of the test's environment reach the programs it starts.
-PASSED_THROUGH = ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
+PASSED_THROUGH = ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "G_SLICE")
+# The first line of an AddressSanitizer, LeakSanitizer or UndefinedBehaviorSanitizer report.
+SANITIZER_REPORT = re.compile(r"^==\d+==ERROR: \w+Sanitizer|^.*: runtime error: ", re.M)
 
 
 def template(width, height):
@@ -550,10 +552,16 @@ class Program:
 
     def close(self):
         kill_group(self.proc)
+        if self._stderr.closed:
+            return
+        stderr = self.stderr()
         if self.bus is not None:
             self.bus.close()
         self._stderr.close()
         shutil.rmtree(self.folder, ignore_errors=True)
+        report = SANITIZER_REPORT.search(stderr)
+        if report:
+            raise AssertionError(f"sanitizer report from the program:\n{stderr[report.start():]}")
 
     # --- window ---
 

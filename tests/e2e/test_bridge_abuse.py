@@ -111,7 +111,8 @@ class BridgeAbuse(E2ETestCase):
         server.steps.put({"seed": SEED, "warmup": WARMUP_CALLS, "calls": CALLS, "chunk": CHUNK, "rounds": ROUNDS})
 
         started = time.monotonic()
-        warm = server.wait_report("warm", timeout=60)
+        # Generous: a loaded machine or a sanitizer build runs the mix several times slower.
+        warm = server.wait_report("warm", timeout=240)
         print(f"warm-up after {time.monotonic() - started:.1f} s: {warm}", flush=True)
         self.assertTrue(INI.fullmatch(program.ini_bytes()), program.ini_bytes())
         self.assertEqual(warm["settled"], warm["made"])
@@ -123,7 +124,7 @@ class BridgeAbuse(E2ETestCase):
             memory.append(rss_kib(program.pid))
             server.steps.put({"go": True})
 
-        done = server.wait_report("done", timeout=120)
+        done = server.wait_report("done", timeout=600)
         watch.stop()
         memory.append(rss_kib(program.pid))
         print(f"run after {time.monotonic() - started:.1f} s: { {k: v for k, v in done.items() if k != 'saved'} }",
