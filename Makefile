@@ -6,7 +6,7 @@ BUILD_TSAN ?= build-tsan
 BUILD_FUZZ ?= build-fuzz
 FUZZ_SECONDS ?= 60
 # CTest entries run side by side; each end-to-end module starts its own display.
-TEST_JOBS  ?= 4
+TEST_JOBS  ?= $(shell nproc)
 URL        ?=
 WERROR     := $(if $(CI),ON,OFF)
 
