@@ -1,8 +1,9 @@
-"""What the framed site asks for and the viewer refuses: new windows, downloads
-and permissions; and the window showing itself after the first load when nothing
-else shows it."""
+"""What the framed site asks for and the viewer refuses: new windows, downloads,
+permissions and the context menu; and the window showing itself after the first
+load when nothing else shows it."""
 
 import os
+import re
 import secrets
 import stat
 import unittest
@@ -59,10 +60,19 @@ with open(os.path.join(HERE, "probe", "permissions", "permissions.js"), encoding
 PERMISSIONS_PAGE = "<!DOCTYPE html><script>%s</script>" % PERMISSIONS_SCRIPT
 DENIED = {"geolocation": "error 1", "notification": "denied", "media": "NotAllowedError"}
 
+# A plain page that says when it is left-clicked.
+CLICK_PAGE = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><style>html, body { margin: 0; height: 100%%; background: #3a7; }</style></head>
+<body><script>
+%s
+document.addEventListener('click', event => report('left-click', { button: event.button }));
+report('click-ready', {});
+</script></body></html>""" % REPORT
+
 
 class Refusals(E2ETestCase):
     pages = {"/popup.html": POPUP_PAGE, "/opened.html": OPENED_PAGE, "/downloads.html": DOWNLOADS_PAGE,
-             "/permissions.html": PERMISSIONS_PAGE}
+             "/permissions.html": PERMISSIONS_PAGE, "/click.html": CLICK_PAGE}
 
     @classmethod
     def setUpClass(cls):
@@ -152,6 +162,41 @@ class Refusals(E2ETestCase):
                 self.assertEqual({key: seen[key] for key in denied}, denied)
                 self.assertTrue(program.running)
                 program.close()
+
+    def mapped_windows(self):
+        """Every mapped child of the root window, override-redirect popups included."""
+        tree = self.display.run(["xwininfo", "-root", "-children"])
+        mapped = []
+        for wid in re.findall(r"^\s+(0x[0-9a-f]+)", tree, re.M):
+            info = self.display.run(["xwininfo", "-id", wid], check=False)
+            if "Map State: IsViewable" in info:
+                mapped.append(wid)
+        return sorted(mapped)
+
+    def test_context_menu_is_swallowed(self):
+        # The context menu is the one road to the inspector; no menu of any kind
+        # may open, on the viewer's own bar or on the framed site.
+        program = self.start(None, self.server.base + "/click.html")
+        program.wait_topmost()
+        self.server.wait_report("click-ready", timeout=30)
+        program.wait_bar()
+        for name, point in (("bar", program.bar_point()), ("framed-site", self.frame_point(program, 0.5))):
+            with self.subTest(name):
+                self.display.move_pointer(*point)
+                windows = self.mapped_windows()
+                # A menu opens beside the pointer, on the side the screen leaves room.
+                box = (point[0] - 300, point[1] - 300, point[0] + 300, point[1] + 300)
+                before = list(self.display.screenshot(self.shot_name(f"-{name}-before")).region(*box))
+                self.display.xdotool("click", 3)
+                self.assertTrue(stays(lambda: program.running and self.mapped_windows() == windows, duration=2),
+                                f"running={program.running} mapped before={windows} after={self.mapped_windows()}")
+                after = self.display.screenshot(self.shot_name(f"-{name}-after"))
+                changed = [(x, y) for (x, y, was), (_, _, now) in zip(before, after.region(*box)) if was != now]
+                if changed:
+                    self.fail(f"{len(changed)} pixels changed near the pointer, first at {changed[0]}: {after.path}")
+        program.click(self.frame_point(program, 0.5))
+        self.assertEqual(self.server.wait_report("left-click"), {"button": 0})
+        self.assertTrue(program.running)
 
     def test_first_load_shows_the_window(self):
         program = self.start(PROBE_NO_SHOW)
