@@ -1,6 +1,6 @@
-#include "shell/gtk/policy.h"
+#include "gtk/policy.h"
 
-#include "shell/gtk/scheme.h"
+#include "gtk/scheme.h"
 
 namespace shell::gtk {
 

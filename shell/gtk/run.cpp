@@ -7,16 +7,16 @@
 #include <functional>
 #include <memory>
 
-#include "shell/gtk/context.h"
-#include "shell/gtk/display_backend.h"
-#include "shell/gtk/gpu.h"
-#include "shell/gtk/messages.h"
-#include "shell/gtk/profile.h"
-#include "shell/gtk/scheme.h"
-#include "shell/gtk/secret.h"
-#include "shell/gtk/ui_thread.h"
-#include "shell/gtk/webview.h"
-#include "shell/gtk/window.h"
+#include "gtk/context.h"
+#include "gtk/display_backend.h"
+#include "gtk/gpu.h"
+#include "gtk/messages.h"
+#include "gtk/profile.h"
+#include "gtk/scheme.h"
+#include "gtk/secret.h"
+#include "gtk/ui_thread.h"
+#include "gtk/webview.h"
+#include "gtk/window.h"
 
 namespace shell {
 
