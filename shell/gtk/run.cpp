@@ -32,13 +32,14 @@ Context* running = nullptr;
     std::exit(1);
 }
 
-gboolean quitOnSignal(gpointer) {
+// SIGINT and SIGTERM quit like the window manager's close.
+gboolean onQuitSignal(gpointer) {
     gtk_main_quit();
     return G_SOURCE_CONTINUE;
 }
 
 // Alt+F4 and the window manager's close quit; the window is destroyed after the loop.
-gboolean quitOnClose(GtkWidget*, GdkEvent*, gpointer) {
+gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer) {
     gtk_main_quit();
     return TRUE;
 }
@@ -86,9 +87,9 @@ MaybeError Run(Options options) {
     ctx->window = gtk::createWindow(options);
     gtk_container_add(GTK_CONTAINER(ctx->window), GTK_WIDGET(ctx->webView));
     gtk_widget_show(GTK_WIDGET(ctx->webView));
-    g_signal_connect(ctx->window, "delete-event", G_CALLBACK(quitOnClose), nullptr);
-    g_unix_signal_add(SIGINT, quitOnSignal, nullptr);
-    g_unix_signal_add(SIGTERM, quitOnSignal, nullptr);
+    g_signal_connect(ctx->window, "delete-event", G_CALLBACK(onDeleteEvent), nullptr);
+    g_unix_signal_add(SIGINT, onQuitSignal, nullptr);
+    g_unix_signal_add(SIGTERM, onQuitSignal, nullptr);
 
     if (options.OnStartup) startHook(*ctx, std::move(options.OnStartup));
     gtk_main();
