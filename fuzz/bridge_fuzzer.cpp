@@ -15,9 +15,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app.h"
+#include "core/bridge.h"
 #include "scratch_dir.h"
 #include "settings.h"
-#include "shell/core/bridge.h"
 #include "window_double.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "shell/core/assets.h"
-#include "shell/core/bridge.h"
+#include "core/assets.h"
+#include "core/bridge.h"
 #include "core_bench_site.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/core/assets.h"
+#include "core/assets.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,8 @@
 // Serving an embedded asset tree on the internal origin. No GTK here.
 #pragma once
+#if !defined(SHELL_COMPILATION)
+#error "private to the shell: include \"shell/shell.h\""
+#endif
 
 #include <optional>
 #include <string>

@@ -1,6 +1,9 @@
 // The bridge's portable half: reading the messages that the page-side script
 // posts, calling bound methods, and encoding replies. No GTK here.
 #pragma once
+#if !defined(SHELL_COMPILATION)
+#error "private to the shell: include \"shell/shell.h\""
+#endif
 
 #include <cstdint>
 #include <optional>
@@ -11,8 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/edge.h"
 #include "shell/bind.h"
-#include "shell/core/edge.h"
 #include "shell/error.h"
 
 namespace shell::core {

@@ -1,4 +1,4 @@
-#include "shell/core/edge.h"
+#include "core/edge.h"
 
 #include <utility>
 

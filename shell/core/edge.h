@@ -1,6 +1,9 @@
 // The window's eight resize edges and corners, and their names in the
 // messages of the page-side script. No GTK here.
 #pragma once
+#if !defined(SHELL_COMPILATION)
+#error "private to the shell: include \"shell/shell.h\""
+#endif
 
 #include <optional>
 #include <string_view>

@@ -3,6 +3,9 @@
 // and the channel script, which holds the run's key, only once per document.
 // No GTK here.
 #pragma once
+#if !defined(SHELL_COMPILATION)
+#error "private to the shell: include \"shell/shell.h\""
+#endif
 
 #include <functional>
 #include <optional>
@@ -11,7 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "shell/core/assets.h"
+#include "core/assets.h"
 
 namespace shell::core {
 

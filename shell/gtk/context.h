@@ -1,6 +1,9 @@
 // The one running shell: what the user-interface thread and the tasks share.
 // This is what the host's context handle points to.
 #pragma once
+#if !defined(SHELL_COMPILATION)
+#error "private to the shell: include \"shell/shell.h\""
+#endif
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -11,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/core/assets.h"
-#include "shell/core/bridge.h"
-#include "shell/core/internal_origin.h"
+#include "core/assets.h"
+#include "core/bridge.h"
+#include "core/internal_origin.h"
 #include "shell/shell.h"
 
 namespace shell {

@@ -1,4 +1,4 @@
-#include "shell/gtk/display_backend.h"
+#include "gtk/display_backend.h"
 
 #include <gdk/gdk.h>
 

@@ -1,5 +1,8 @@
 // Which of GDK's backends opens the display.
 #pragma once
+#if !defined(SHELL_COMPILATION)
+#error "private to the shell: include \"shell/shell.h\""
+#endif
 
 namespace shell::gtk {
 

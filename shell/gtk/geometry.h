@@ -1,11 +1,14 @@
 // Window geometry that needs no display: scaling sizes, and the resize band.
 #pragma once
+#if !defined(SHELL_COMPILATION)
+#error "private to the shell: include \"shell/shell.h\""
+#endif
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 
-#include "shell/core/edge.h"
+#include "core/edge.h"
 
 namespace shell::gtk {
 

@@ -1,4 +1,4 @@
-#include "shell/gtk/gpu.h"
+#include "gtk/gpu.h"
 
 #include <glib.h>
 

@@ -1,5 +1,8 @@
 // Leaving GL alone on a machine without a GPU.
 #pragma once
+#if !defined(SHELL_COMPILATION)
+#error "private to the shell: include \"shell/shell.h\""
+#endif
 
 namespace shell::gtk {
 

@@ -1,7 +1,7 @@
 // The application icon that the executable registers before main runs.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include "shell/gtk/window.h"
+#include "gtk/window.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "shell/gtk/messages.h"
+#include "gtk/messages.h"
 
 #include <algorithm>
 #include <memory>
 #include <variant>
 
-#include "shell/gtk/ui_thread.h"
-#include "shell/gtk/window_commands.h"
+#include "gtk/ui_thread.h"
+#include "gtk/window_commands.h"
 
 namespace shell::gtk {
 

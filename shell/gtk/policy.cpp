@@ -1,6 +1,6 @@
-#include "shell/gtk/policy.h"
+#include "gtk/policy.h"
 
-#include "shell/gtk/scheme.h"
+#include "gtk/scheme.h"
 
 namespace shell::gtk {
 
@@ -38,27 +38,27 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     }
 }
 
-GtkWidget* refuseNewWindow(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+GtkWidget* onNewWindowRequested(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
-gboolean denyPermission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+gboolean onPermissionRequested(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
     webkit_permission_request_deny(request);
     return TRUE;
 }
 
-gboolean swallowContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
     return TRUE;
 }
 
-void cancelDownload(WebKitWebContext*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }
+void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }
 
 }  // namespace
 
 void restrictWebView(WebKitWebView* webView, WebKitWebContext* webContext) {
     g_signal_connect(webView, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
-    g_signal_connect(webView, "create", G_CALLBACK(refuseNewWindow), nullptr);
-    g_signal_connect(webView, "permission-request", G_CALLBACK(denyPermission), nullptr);
-    g_signal_connect(webView, "context-menu", G_CALLBACK(swallowContextMenu), nullptr);
-    g_signal_connect(webContext, "download-started", G_CALLBACK(cancelDownload), nullptr);
+    g_signal_connect(webView, "create", G_CALLBACK(onNewWindowRequested), nullptr);
+    g_signal_connect(webView, "permission-request", G_CALLBACK(onPermissionRequested), nullptr);
+    g_signal_connect(webView, "context-menu", G_CALLBACK(onContextMenu), nullptr);
+    g_signal_connect(webContext, "download-started", G_CALLBACK(onDownloadStarted), nullptr);
 }
 
 }  // namespace shell::gtk

@@ -1,4 +1,4 @@
-#include "shell/gtk/profile.h"
+#include "gtk/profile.h"
 
 namespace shell::gtk {
 

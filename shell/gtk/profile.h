@@ -1,5 +1,8 @@
 // Where the web view keeps its data: a folder named after the executable.
 #pragma once
+#if !defined(SHELL_COMPILATION)
+#error "private to the shell: include \"shell/shell.h\""
+#endif
 
 #include <webkit2/webkit2.h>
 

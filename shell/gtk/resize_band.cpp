@@ -1,9 +1,9 @@
-#include "shell/gtk/resize_band.h"
+#include "gtk/resize_band.h"
 
 #include <cmath>
 
-#include "shell/gtk/geometry.h"
-#include "shell/gtk/window_commands.h"
+#include "gtk/geometry.h"
+#include "gtk/window_commands.h"
 
 namespace shell::gtk {
 

@@ -3,8 +3,11 @@
 // web view sees them: the band wins over a drag region, and it works over a
 // framed site too, whose events the page's own script never receives.
 #pragma once
+#if !defined(SHELL_COMPILATION)
+#error "private to the shell: include \"shell/shell.h\""
+#endif
 
-#include "shell/gtk/context.h"
+#include "gtk/context.h"
 
 namespace shell::gtk {
 

@@ -7,16 +7,16 @@
 #include <functional>
 #include <memory>
 
-#include "shell/gtk/context.h"
-#include "shell/gtk/display_backend.h"
-#include "shell/gtk/gpu.h"
-#include "shell/gtk/messages.h"
-#include "shell/gtk/profile.h"
-#include "shell/gtk/scheme.h"
-#include "shell/gtk/secret.h"
-#include "shell/gtk/ui_thread.h"
-#include "shell/gtk/webview.h"
-#include "shell/gtk/window.h"
+#include "gtk/context.h"
+#include "gtk/display_backend.h"
+#include "gtk/gpu.h"
+#include "gtk/messages.h"
+#include "gtk/profile.h"
+#include "gtk/scheme.h"
+#include "gtk/secret.h"
+#include "gtk/ui_thread.h"
+#include "gtk/webview.h"
+#include "gtk/window.h"
 
 namespace shell {
 
@@ -32,13 +32,14 @@ Context* running = nullptr;
     std::exit(1);
 }
 
-gboolean quitOnSignal(gpointer) {
+// SIGINT and SIGTERM quit like the window manager's close.
+gboolean onQuitSignal(gpointer) {
     gtk_main_quit();
     return G_SOURCE_CONTINUE;
 }
 
 // Alt+F4 and the window manager's close quit; the window is destroyed after the loop.
-gboolean quitOnClose(GtkWidget*, GdkEvent*, gpointer) {
+gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer) {
     gtk_main_quit();
     return TRUE;
 }
@@ -86,9 +87,9 @@ MaybeError Run(Options options) {
     ctx->window = gtk::createWindow(options);
     gtk_container_add(GTK_CONTAINER(ctx->window), GTK_WIDGET(ctx->webView));
     gtk_widget_show(GTK_WIDGET(ctx->webView));
-    g_signal_connect(ctx->window, "delete-event", G_CALLBACK(quitOnClose), nullptr);
-    g_unix_signal_add(SIGINT, quitOnSignal, nullptr);
-    g_unix_signal_add(SIGTERM, quitOnSignal, nullptr);
+    g_signal_connect(ctx->window, "delete-event", G_CALLBACK(onDeleteEvent), nullptr);
+    g_unix_signal_add(SIGINT, onQuitSignal, nullptr);
+    g_unix_signal_add(SIGTERM, onQuitSignal, nullptr);
 
     if (options.OnStartup) startHook(*ctx, std::move(options.OnStartup));
     gtk_main();

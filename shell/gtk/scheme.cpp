@@ -1,4 +1,4 @@
-#include "shell/gtk/scheme.h"
+#include "gtk/scheme.h"
 
 #include <cstring>
 #include <optional>
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-#include "shell/gtk/secret.h"
+#include "gtk/secret.h"
 #include "shell_page_scripts.h"
 
 namespace shell::gtk {

@@ -1,10 +1,13 @@
 // The internal origin app://page: the embedded tree, and the two scripts that
 // the shell puts into the document.
 #pragma once
+#if !defined(SHELL_COMPILATION)
+#error "private to the shell: include \"shell/shell.h\""
+#endif
 
 #include <webkit2/webkit2.h>
 
-#include "shell/gtk/context.h"
+#include "gtk/context.h"
 
 namespace shell::gtk {
 

@@ -1,4 +1,4 @@
-#include "shell/gtk/secret.h"
+#include "gtk/secret.h"
 
 #include <sys/random.h>
 

@@ -1,5 +1,8 @@
 // Unguessable per-run values: the channel key and the document tokens.
 #pragma once
+#if !defined(SHELL_COMPILATION)
+#error "private to the shell: include \"shell/shell.h\""
+#endif
 
 #include <string>
 

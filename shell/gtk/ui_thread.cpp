@@ -1,4 +1,4 @@
-#include "shell/gtk/ui_thread.h"
+#include "gtk/ui_thread.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -1,6 +1,9 @@
 // Getting work onto the user-interface thread, which owns every GTK and
 // WebKit object, from any thread.
 #pragma once
+#if !defined(SHELL_COMPILATION)
+#error "private to the shell: include \"shell/shell.h\""
+#endif
 
 #include <functional>
 

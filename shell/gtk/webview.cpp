@@ -1,13 +1,13 @@
-#include "shell/gtk/webview.h"
+#include "gtk/webview.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/gtk/messages.h"
-#include "shell/gtk/policy.h"
-#include "shell/gtk/profile.h"
-#include "shell/gtk/resize_band.h"
-#include "shell/gtk/scheme.h"
+#include "gtk/messages.h"
+#include "gtk/policy.h"
+#include "gtk/profile.h"
+#include "gtk/resize_band.h"
+#include "gtk/scheme.h"
 
 namespace shell::gtk {
 

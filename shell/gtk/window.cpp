@@ -1,6 +1,6 @@
-#include "shell/gtk/window.h"
+#include "gtk/window.h"
 
-#include "shell/gtk/geometry.h"
+#include "gtk/geometry.h"
 
 namespace shell::gtk {
 

@@ -1,5 +1,8 @@
 // The native window: created hidden, sized, centred and painted.
 #pragma once
+#if !defined(SHELL_COMPILATION)
+#error "private to the shell: include \"shell/shell.h\""
+#endif
 
 #include <gtk/gtk.h>
 

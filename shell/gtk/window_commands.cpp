@@ -1,4 +1,4 @@
-#include "shell/gtk/window_commands.h"
+#include "gtk/window_commands.h"
 
 #include <cmath>
 #include <utility>

@@ -1,8 +1,11 @@
 // The page's window commands, carried out on the user-interface thread.
 #pragma once
+#if !defined(SHELL_COMPILATION)
+#error "private to the shell: include \"shell/shell.h\""
+#endif
 
-#include "shell/core/edge.h"
-#include "shell/gtk/context.h"
+#include "core/edge.h"
+#include "gtk/context.h"
 
 namespace shell::gtk {
 

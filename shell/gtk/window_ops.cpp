@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "shell/gtk/context.h"
-#include "shell/gtk/ui_thread.h"
-#include "shell/gtk/geometry.h"
+#include "gtk/context.h"
+#include "gtk/geometry.h"
+#include "gtk/ui_thread.h"
 
 namespace shell {
 

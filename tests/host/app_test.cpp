@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/bridge.h"
 #include "settings.h"
-#include "shell/core/bridge.h"
 #include "test_files.h"
 #include "window_double.h"
 

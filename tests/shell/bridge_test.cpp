@@ -1,4 +1,4 @@
-#include "shell/core/bridge.h"
+#include "core/bridge.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -18,7 +18,7 @@ set(CMAKE_CXX_STANDARD 20)
 find_package(nlohmann_json 3.10 REQUIRED)
 # The generated sources need only the tree type from the shell's header.
 add_library(shell_core INTERFACE)
-target_include_directories(shell_core INTERFACE $repo)
+target_include_directories(shell_core INTERFACE $repo/shell/include)
 target_link_libraries(shell_core INTERFACE nlohmann_json::nlohmann_json)
 include($repo/cmake/embed_tree.cmake)
 

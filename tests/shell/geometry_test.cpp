@@ -1,4 +1,4 @@
-#include "shell/gtk/geometry.h"
+#include "gtk/geometry.h"
 
 #include <gtest/gtest.h>
 

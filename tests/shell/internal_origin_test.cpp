@@ -1,4 +1,4 @@
-#include "shell/core/internal_origin.h"
+#include "core/internal_origin.h"
 
 #include <cstdlib>
 #include <optional>

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/core/assets.h"
+#include "core/assets.h"
 
 namespace served_tree {
 
