@@ -33,12 +33,14 @@ Context* running = nullptr;
 }
 
 gboolean quitOnSignal(gpointer) {
+    gtk::assertUiThread(__func__);
     gtk_main_quit();
     return G_SOURCE_CONTINUE;
 }
 
 // Alt+F4 and the window manager's close quit; the window is destroyed after the loop.
 gboolean quitOnClose(GtkWidget*, GdkEvent*, gpointer) {
+    gtk::assertUiThread(__func__);
     gtk_main_quit();
     return TRUE;
 }
