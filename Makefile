@@ -4,6 +4,7 @@ BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_TSAN ?= build-tsan
 BUILD_FUZZ ?= build-fuzz
+BUILD_CLANG ?= build-clang
 FUZZ_SECONDS ?= 60
 URL        ?=
 WERROR     := $(if $(CI),ON,OFF)
@@ -31,6 +32,9 @@ test: build
 	cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON -DFUZZ_SECONDS=$(FUZZ_SECONDS) -DBUILD_GUI=OFF -DWARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build $(BUILD_FUZZ) --target fuzzers
 	ctest --test-dir $(BUILD_FUZZ) -R '^fuzz\.' -j3 --output-on-failure
+	# The fuzz build has no GTK backend: clang checks its locking here, unoptimised, building nothing else.
+	cmake -S . -B $(BUILD_CLANG) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTING=OFF -DCMAKE_CXX_FLAGS=-Werror=thread-safety -DWARNINGS_AS_ERRORS=$(WERROR)
+	cmake --build $(BUILD_CLANG) --target shell_gtk host
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ) frontend/dist
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ) $(BUILD_CLANG) frontend/dist
