@@ -4,6 +4,7 @@ BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_TSAN ?= build-tsan
 BUILD_FUZZ ?= build-fuzz
+BUILD_CLANG ?= build-clang
 FUZZ_SECONDS ?= 60
 # CTest entries run side by side; each end-to-end module starts its own display.
 TEST_JOBS  ?= $(shell nproc)
@@ -24,6 +25,9 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) -j$(TEST_JOBS) --output-on-failure
+	# clang checks the locking of the host and the GTK backend (the fuzz build has no GTK backend); it builds nothing else.
+	cmake -S . -B $(BUILD_CLANG) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTING=OFF -DCMAKE_CXX_FLAGS=-Werror=thread-safety -DWARNINGS_AS_ERRORS=$(WERROR)
+	cmake --build $(BUILD_CLANG) --target shell_gtk host
 	cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_GUI=ON -DWARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build $(BUILD_ASAN)
 	ctest --test-dir $(BUILD_ASAN) -E '^page_' -j$(TEST_JOBS) --output-on-failure
@@ -35,4 +39,4 @@ test: build
 	ctest --test-dir $(BUILD_FUZZ) -R '^fuzz\.' -j3 --no-tests=error --output-on-failure
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ) frontend/dist
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ) $(BUILD_CLANG) frontend/dist

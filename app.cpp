@@ -9,6 +9,8 @@ std::unique_ptr<App> NewApp(int argc, const char* const* argv) {
     app->Url = argc >= 2 ? argv[1] : "";
     app->settingsPath = getSettingsPath();
     WindowSize size = ensureAndLoadWindowSize(app->settingsPath);
+    // No other thread has the App yet; the lock only keeps the rule the same everywhere.
+    support::MutexLock state(app->stateMutex);
     app->Width = size.width;
     app->Height = size.height;
     return app;
@@ -16,7 +18,7 @@ std::unique_ptr<App> NewApp(int argc, const char* const* argv) {
 
 void App::startup(shell::Context* context) {
     {
-        std::lock_guard state(stateMutex);
+        support::MutexLock state(stateMutex);
         ctx = context;
     }
     shell::WindowShow(context);
@@ -28,7 +30,7 @@ std::string App::GetUrl() { return Url; }
 std::map<std::string, std::int32_t> App::GetWindowSettings() {
     std::int32_t width, height;
     {
-        std::lock_guard state(stateMutex);
+        support::MutexLock state(stateMutex);
         width = Width;
         height = Height;
     }
@@ -42,10 +44,10 @@ shell::MaybeError App::SaveWindowSettings(std::int32_t width, std::int32_t heigh
         return shell::Error{text};
     }
 
-    std::lock_guard save(saveMutex);
+    support::MutexLock save(saveMutex);
     shell::Context* handle;
     {
-        std::lock_guard state(stateMutex);
+        support::MutexLock state(stateMutex);
         Width = width;
         Height = height;
         handle = ctx;

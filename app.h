@@ -10,15 +10,16 @@
 
 #include "shell/error.h"
 #include "shell/shell.h"
+#include "thread_safety.h"
 
 struct App {
     // Set by startup; empty until the shell has called the hook. Guarded by stateMutex.
-    shell::Context* ctx = nullptr;
+    shell::Context* ctx GUARDED_BY(stateMutex) = nullptr;
     // The address to show; fixed by NewApp before any task exists, so read freely.
     std::string Url;
     // The stored window size in device-independent pixels. Guarded by stateMutex.
-    std::int32_t Width = 0;
-    std::int32_t Height = 0;
+    std::int32_t Width GUARDED_BY(stateMutex) = 0;
+    std::int32_t Height GUARDED_BY(stateMutex) = 0;
     // Fixed by NewApp before any task exists.
     std::string settingsPath;
 
@@ -28,16 +29,16 @@ struct App {
     // handle and are never held up by a save; saveMutex is held by a whole
     // save (store, resize, write), so overlapping saves run one after the
     // other and the window, the file and App end on the same size.
-    std::mutex stateMutex;
-    std::mutex saveMutex;
+    support::Mutex stateMutex;
+    support::Mutex saveMutex ACQUIRED_BEFORE(stateMutex);
 
     // The start-up hook: keeps the handle, shows the window, makes it topmost.
-    void startup(shell::Context* context);
+    void startup(shell::Context* context) EXCLUDES(stateMutex);
 
     // Bound to the page.
     std::string GetUrl();
-    std::map<std::string, std::int32_t> GetWindowSettings();
-    shell::MaybeError SaveWindowSettings(std::int32_t width, std::int32_t height);
+    std::map<std::string, std::int32_t> GetWindowSettings() EXCLUDES(stateMutex);
+    shell::MaybeError SaveWindowSettings(std::int32_t width, std::int32_t height) EXCLUDES(saveMutex, stateMutex);
 };
 
 // App's methods as the page reaches them: "main.App.GetUrl" and so on. Only

@@ -13,8 +13,12 @@ int main(int argc, char** argv) {
 
     shell::Options options;
     options.Title = "Brimsel Viewer";
-    options.Width = app.Width;  // no other task exists yet, so no lock is needed
-    options.Height = app.Height;
+    {
+        // No other task exists yet; the lock only keeps the rule the same everywhere.
+        support::MutexLock state(app.stateMutex);
+        options.Width = app.Width;
+        options.Height = app.Height;
+    }
     options.Frameless = true;
     options.BackgroundColour = shell::Colour{255, 255, 255, 255};
     options.AssetServer = shell::AssetServerOptions{&pageTree()};

@@ -84,8 +84,11 @@ int main(int argc, char** argv) {
 
     shell::Options options;
     options.Title = "bridge bench";
-    options.Width = app.Width;
-    options.Height = app.Height;
+    {
+        support::MutexLock state(app.stateMutex);
+        options.Width = app.Width;
+        options.Height = app.Height;
+    }
     options.Frameless = true;
     options.BackgroundColour = shell::Colour{255, 255, 255, 255};
     options.AssetServer = shell::AssetServerOptions{&bridgeBenchPage()};

@@ -18,6 +18,7 @@
 #include "core/bridge.h"
 #include "core/internal_origin.h"
 #include "shell/shell.h"
+#include "thread_safety.h"
 
 namespace shell {
 
@@ -37,15 +38,15 @@ struct Context {
     std::vector<core::CallMessage> readCalls;        // read since the last hand-over to the pool
 
     // Calls waiting for a runner, and the runners on the pool (at most maxRunners).
-    std::mutex callsMutex;
-    std::deque<core::CallMessage> waitingCalls;
-    int runners = 0;
-    int maxRunners = 0;
+    support::Mutex callsMutex;
+    std::deque<core::CallMessage> waitingCalls GUARDED_BY(callsMutex);
+    int runners GUARDED_BY(callsMutex) = 0;
+    int maxRunners = 0;  // user-interface thread only: set with the pool, read by the hand-over
 
     // Encoded replies waiting for the user-interface thread.
-    std::mutex repliesMutex;
-    std::vector<std::string> replies;
-    bool flushQueued = false;
+    support::Mutex repliesMutex;
+    std::vector<std::string> replies GUARDED_BY(repliesMutex);
+    bool flushQueued GUARDED_BY(repliesMutex) = false;
 };
 
 }  // namespace shell

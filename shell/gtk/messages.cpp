@@ -18,10 +18,11 @@ using Task = std::variant<RunCalls, core::WindowCommand>;
 // Every reply that has come in since the last flush goes to the page in one
 // script evaluation, so a burst of calls costs one trip to the web process.
 gboolean flushReplies(gpointer data) {
+    assertUiThread(__func__);
     Context& ctx = *static_cast<Context*>(data);
     std::vector<std::string> batch;
     {
-        std::lock_guard lock(ctx.repliesMutex);
+        support::MutexLock lock(ctx.repliesMutex);
         batch.swap(ctx.replies);
         ctx.flushQueued = false;
     }
@@ -44,7 +45,7 @@ gboolean flushReplies(gpointer data) {
 void queueReply(Context& ctx, std::string reply) {
     bool first;
     {
-        std::lock_guard lock(ctx.repliesMutex);
+        support::MutexLock lock(ctx.repliesMutex);
         ctx.replies.push_back(std::move(reply));
         first = !std::exchange(ctx.flushQueued, true);
     }
@@ -55,7 +56,7 @@ void runCalls(Context& ctx) {
     for (;;) {
         std::optional<core::CallMessage> call;
         {
-            std::lock_guard lock(ctx.callsMutex);
+            support::MutexLock lock(ctx.callsMutex);
             if (ctx.waitingCalls.empty()) {
                 --ctx.runners;
                 return;
@@ -70,10 +71,11 @@ void runCalls(Context& ctx) {
 // The calls read in one go are handed over together, waking one pool thread
 // per runner rather than per call: a wake-up costs more than a short call.
 gboolean handOverCalls(gpointer data) {
+    assertUiThread(__func__);
     Context& ctx = *static_cast<Context*>(data);
     int newRunners;
     {
-        std::lock_guard lock(ctx.callsMutex);
+        support::MutexLock lock(ctx.callsMutex);
         for (core::CallMessage& call : ctx.readCalls) ctx.waitingCalls.push_back(std::move(call));
         newRunners = std::min(static_cast<int>(ctx.readCalls.size()), ctx.maxRunners - ctx.runners);
         ctx.runners += newRunners;

@@ -1,6 +1,7 @@
 #include "gtk/policy.h"
 
 #include "gtk/scheme.h"
+#include "gtk/ui_thread.h"
 
 namespace shell::gtk {
 
@@ -12,6 +13,7 @@ namespace {
 bool isRefusedAboutUri(const char* uri) { return g_str_has_prefix(uri, "about:"); }
 
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+    assertUiThread(__func__);
     switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
         auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -38,22 +40,31 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     }
 }
 
-GtkWidget* onNewWindowRequested(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+GtkWidget* onNewWindowRequested(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+    assertUiThread(__func__);
+    return nullptr;
+}
 
 gboolean onPermissionRequested(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+    assertUiThread(__func__);
     webkit_permission_request_deny(request);
     return TRUE;
 }
 
 gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+    assertUiThread(__func__);
     return TRUE;
 }
 
-void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }
+void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    assertUiThread(__func__);
+    webkit_download_cancel(download);
+}
 
 }  // namespace
 
 void restrictWebView(WebKitWebView* webView, WebKitWebContext* webContext) {
+    assertUiThread(__func__);
     g_signal_connect(webView, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
     g_signal_connect(webView, "create", G_CALLBACK(onNewWindowRequested), nullptr);
     g_signal_connect(webView, "permission-request", G_CALLBACK(onPermissionRequested), nullptr);

@@ -4,10 +4,12 @@
 
 #include "gtk/geometry.h"
 #include "gtk/window_commands.h"
+#include "gtk/ui_thread.h"
 
 namespace shell::gtk {
 
 gboolean onWebViewPress(GtkWidget* webView, GdkEventButton* event, gpointer data) {
+    assertUiThread(__func__);
     Context& ctx = *static_cast<Context*>(data);
     ctx.lastPressTime = event->time;  // a move the page asks for starts from this press
     if (!ctx.firstLoadDone || event->type != GDK_BUTTON_PRESS || event->button != 1) return FALSE;
@@ -20,6 +22,7 @@ gboolean onWebViewPress(GtkWidget* webView, GdkEventButton* event, gpointer data
 }
 
 void switchOnEdgeResize(Context& ctx) {
+    assertUiThread(__func__);
     static constexpr char kScript[] = "window.shellChannel && window.shellChannel.enableEdgeResize();";
     webkit_web_view_evaluate_javascript(ctx.webView, kScript, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }

@@ -34,12 +34,14 @@ Context* running = nullptr;
 
 // SIGINT and SIGTERM quit like the window manager's close.
 gboolean onQuitSignal(gpointer) {
+    gtk::assertUiThread(__func__);
     gtk_main_quit();
     return G_SOURCE_CONTINUE;
 }
 
 // Alt+F4 and the window manager's close quit; the window is destroyed after the loop.
 gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer) {
+    gtk::assertUiThread(__func__);
     gtk_main_quit();
     return TRUE;
 }

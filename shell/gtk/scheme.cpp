@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "gtk/secret.h"
+#include "gtk/ui_thread.h"
 #include "shell_page_scripts.h"
 
 namespace shell::gtk {
@@ -41,6 +42,7 @@ GBytes* bytesOf(std::variant<std::string_view, std::string>&& body) {
 }
 
 void onAppRequest(WebKitURISchemeRequest* request, gpointer data) {
+    assertUiThread(__func__);
     Context& ctx = *static_cast<Context*>(data);
     core::AssetResponse response = serve(*ctx.origin, webkit_uri_scheme_request_get_uri(request));
     GBytes* bytes = bytesOf(std::move(response.content));
@@ -61,6 +63,7 @@ void onAppRequest(WebKitURISchemeRequest* request, gpointer data) {
 bool isInternalUri(const char* uri) { return uri && std::strncmp(uri, kPageUri, std::strlen(kPageUri)) == 0; }
 
 void registerAppScheme(WebKitWebContext* webContext, Context& ctx) {
+    assertUiThread(__func__);
     // The key and the bound methods are set by now and never change.
     ctx.origin.emplace(*ctx.assets, core::ShellScripts{scriptSource("/channel.js"), scriptSource("/page.js")}, ctx.key,
                        ctx.bridge->methodNames(), [] { return randomHex(kTokenBytes); });

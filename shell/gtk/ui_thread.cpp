@@ -1,6 +1,8 @@
 #include "gtk/ui_thread.h"
 
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include <glib.h>
@@ -23,6 +25,12 @@ void deleteQueued(gpointer data) { delete static_cast<std::function<void()>*>(da
 void claimUiThread() { uiThread = g_thread_self(); }
 
 bool onUiThread() { return g_thread_self() == uiThread; }
+
+void assertUiThread(const char* where) {
+    if (onUiThread()) return;
+    std::fprintf(stderr, "%s called off the user-interface thread\n", where);
+    std::abort();
+}
 
 void runOnUiThread(std::function<void()> work) {
     g_idle_add_full(G_PRIORITY_DEFAULT, runQueued, new std::function<void()>(std::move(work)),

@@ -13,6 +13,11 @@ namespace shell::gtk {
 void claimUiThread();
 bool onUiThread();
 
+// Ends the process with a message naming `where` unless called on the
+// user-interface thread. Kept in every build: GTK and WebKit touched from
+// another thread fail later and far from the cause.
+void assertUiThread(const char* where);
+
 // Queues `work` for the user-interface thread and returns at once, also when
 // called on that thread.
 void runOnUiThread(std::function<void()> work);

@@ -8,6 +8,7 @@
 #include "gtk/profile.h"
 #include "gtk/resize_band.h"
 #include "gtk/scheme.h"
+#include "gtk/ui_thread.h"
 
 namespace shell::gtk {
 
@@ -18,6 +19,7 @@ constexpr char kCrashText[] = "The web view process crashed and the application 
 // The first completed load shows the window (without taking the focus; the
 // start-up hook's show does that) and lets toggles and edge resizing work.
 void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    assertUiThread(__func__);
     Context& ctx = *static_cast<Context*>(data);
     if (event != WEBKIT_LOAD_FINISHED || ctx.firstLoadDone) return;
     ctx.firstLoadDone = true;
@@ -33,6 +35,7 @@ void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 // top-level document was the framed site sending it elsewhere: handled here,
 // so that no error page is drawn over the page, which stays.
 gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error, gpointer) {
+    assertUiThread(__func__);
     if (!isInternalUri(uri)) return TRUE;
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return FALSE;
     std::fprintf(stderr, "cannot load the page: %s\n", error->message);
@@ -40,6 +43,7 @@ gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* 
 }
 
 void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+    assertUiThread(__func__);
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
     Context& ctx = *static_cast<Context*>(data);
     GtkWidget* dialog = gtk_message_dialog_new(ctx.window, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK,
@@ -85,6 +89,7 @@ WebKitUserContentManager* newContentManager(Context& ctx) {
 }  // namespace
 
 WebKitWebView* createWebView(Context& ctx, const Options& options) {
+    assertUiThread(__func__);
     WebKitWebContext* webContext = newWebContext(ctx, options);
     WebKitUserContentManager* content = newContentManager(ctx);
     WebKitSettings* settings = webkit_settings_new_with_settings(

@@ -1,6 +1,7 @@
 #include "gtk/window.h"
 
 #include "gtk/geometry.h"
+#include "gtk/ui_thread.h"
 
 namespace shell::gtk {
 
@@ -28,6 +29,7 @@ void centreOnWorkArea(GtkWindow* window, int width, int height) {
 // The window is app-paintable, so GTK leaves its background to this handler,
 // which runs before the web view is drawn on top.
 gboolean onWindowDraw(GtkWidget*, cairo_t* cairo, gpointer colour) {
+    assertUiThread(__func__);
     gdk_cairo_set_source_rgba(cairo, static_cast<GdkRGBA*>(colour));
     cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cairo);
@@ -45,6 +47,7 @@ void paintWith(GtkWindow* window, const Colour& colour) {
 }  // namespace
 
 GtkWindow* createWindow(const Options& options) {
+    assertUiThread(__func__);
     GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(window, options.Title.c_str());
     gtk_window_set_decorated(window, !options.Frameless);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "gtk/ui_thread.h"
+
 namespace shell::gtk {
 
 namespace {
@@ -70,6 +72,7 @@ void beginMove(Context& ctx, double x, double y) {
 }  // namespace
 
 void carryOut(Context& ctx, const core::WindowCommand& command) {
+    assertUiThread(__func__);
     if (!ctx.window) return;  // the run has ended
     using Kind = core::WindowCommand::Kind;
     switch (command.kind) {
@@ -92,6 +95,7 @@ void carryOut(Context& ctx, const core::WindowCommand& command) {
 }
 
 void beginResize(Context& ctx, core::Edge edge, int rootX, int rootY, guint32 time) {
+    assertUiThread(__func__);
     gtk_window_begin_resize_drag(ctx.window, gdkEdge(edge), 1, rootX, rootY, time);
 }
 

@@ -22,6 +22,11 @@ namespace fs = std::filesystem;
 using window_double::Call;
 using Sizes = std::map<std::string, std::int32_t>;
 
+shell::Context* handleOf(App& app) {
+    support::MutexLock state(app.stateMutex);
+    return app.ctx;
+}
+
 TEST(NewApp, TakesTheFirstArgumentUnchangedAndLoadsTheSettings) {
     struct Case {
         std::vector<const char*> argv;
@@ -44,7 +49,7 @@ TEST(NewApp, TakesTheFirstArgumentUnchangedAndLoadsTheSettings) {
         EXPECT_EQ(app->Url, c.url);
         EXPECT_EQ(app->GetUrl(), c.url);
         EXPECT_EQ(app->settingsPath, besideUs);
-        EXPECT_EQ(app->ctx, nullptr);
+        EXPECT_EQ(handleOf(*app), nullptr);
         EXPECT_EQ(app->GetWindowSettings(), (Sizes{{"width", 1024}, {"height", 700}}));
     }
     EXPECT_EQ(readFile(besideUs), settingsTemplate(1024, 700));
@@ -65,8 +70,11 @@ protected:
     void SetUp() override {
         window_double::reset();
         app.Url = "https://example.org/";
-        app.Width = 1024;
-        app.Height = 700;
+        {
+            support::MutexLock state(app.stateMutex);
+            app.Width = 1024;
+            app.Height = 700;
+        }
         app.settingsPath = dir.file("TolvarnSet.ini");
         writeFile(app.settingsPath, before);
     }
@@ -75,13 +83,13 @@ protected:
 
 TEST_F(AppTest, StartupKeepsTheHandleThenShowsThenSetsTopmost) {
     std::vector<shell::Context*> ctxSeenByCalls;
-    window_double::onCall([&](const Call&) { ctxSeenByCalls.push_back(app.ctx); });
+    window_double::onCall([&](const Call&) { ctxSeenByCalls.push_back(handleOf(app)); });
 
     app.startup(&window);
 
     EXPECT_EQ(window_double::calls(), (std::vector<Call>{{"show", &window}, {"alwaysOnTop", &window, 1}}));
     EXPECT_EQ(ctxSeenByCalls, (std::vector<shell::Context*>{&window, &window}));
-    EXPECT_EQ(app.ctx, &window);
+    EXPECT_EQ(handleOf(app), &window);
 }
 
 TEST_F(AppTest, SizesBelow320x240AreRefusedAndChangeNothing) {
@@ -228,7 +236,7 @@ TEST_F(AppTest, StartupWhileCallsRunOnOtherThreads) {
     reader.join();
 
     EXPECT_EQ(torn, 0);
-    EXPECT_EQ(app.ctx, &window);
+    EXPECT_EQ(handleOf(app), &window);
     std::vector<Call> calls = window_double::calls();
     int shows = 0, topmosts = 0;
     for (const Call& call : calls) {
