@@ -6,6 +6,7 @@ Each carries this module run's marker in its environment, so that the end of
 a test class can tell whether anything it started outlived it.
 """
 
+import ctypes
 import http.server
 import json
 import os
@@ -137,7 +138,21 @@ def leftovers():
     return result
 
 
+_libc = ctypes.CDLL(None, use_errno=True)
+_PR_SET_PDEATHSIG = 1
+_RUNNER = os.getpid()
+
+
+def die_with_runner():
+    """preexec_fn: the child is killed when this test process ends, however it
+    ends (a runner killed from outside gets no teardown)."""
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+    if os.getppid() != _RUNNER:  # it ended before the call
+        os._exit(1)
+
+
 def _child_setup():
+    die_with_runner()
     import resource
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # the crash test kills with SIGSEGV
     os.umask(0o022)
@@ -157,14 +172,14 @@ class Display:
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
              "-nolisten", "tcp", "-ac", "-noreset"],
             env=marked(os.environ), pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True)
+            start_new_session=True, preexec_fn=die_with_runner)
         os.close(write_end)
         number = self._read_display_number(read_end)
         self.name = f":{number}"
         self.env = marked({"DISPLAY": self.name, "HOME": self.home, "PATH": os.environ.get("PATH", "/usr/bin:/bin")})
         self.openbox = subprocess.Popen(
             ["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, start_new_session=True)
+            stderr=subprocess.DEVNULL, start_new_session=True, preexec_fn=die_with_runner)
         wait_for(self._wm_ready, timeout=20, what="openbox to own the screen")
 
     def _read_display_number(self, fd):
@@ -430,7 +445,7 @@ class SessionBus:
         if user is not None:
             argv = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *argv]
         self.proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, start_new_session=True)
+                                     stderr=subprocess.DEVNULL, start_new_session=True, preexec_fn=die_with_runner)
         # The address is printed once the bus listens; end of output means it failed.
         self.address = self.proc.stdout.readline().decode().strip()
         self.proc.stdout.close()

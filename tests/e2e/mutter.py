@@ -19,7 +19,7 @@ import tempfile
 import time
 import warnings
 
-from harness import Display, kill_group, wait_for
+from harness import Display, die_with_runner, kill_group, wait_for
 
 MARKER = "E2E_MUTTER_SESSION"  # set in the session's environment; every process started in it inherits it
 
@@ -73,7 +73,7 @@ class MutterSession(Display):
                  'printf %s "$DBUS_SESSION_BUS_ADDRESS" > "$0" && exec mutter --headless '
                  f'--virtual-monitor {width}x{height} --wayland', bus_file],
                 env=base_env, cwd=self.runtime, stdin=subprocess.DEVNULL, stdout=log,
-                stderr=subprocess.STDOUT, start_new_session=True)
+                stderr=subprocess.STDOUT, start_new_session=True, preexec_fn=die_with_runner)
         try:
             self.name = wait_for(self._x_display, timeout=60, what="mutter to name its X display")
             authority = wait_for(lambda: glob.glob(os.path.join(self.runtime, ".mutter-Xwaylandauth.*")),
