@@ -13,31 +13,12 @@ import glob
 import os
 import re
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
 import warnings
 
-from harness import Display, die_with_runner, kill_group, wait_for
-
-MARKER = "E2E_MUTTER_SESSION"  # set in the session's environment; every process started in it inherits it
-
-
-def processes_with(variable, value):
-    """Pids of the living processes whose environment sets `variable` to `value`."""
-    wanted = f"{variable}={value}".encode()
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit() or int(entry) == os.getpid():
-            continue
-        try:
-            with open(f"/proc/{entry}/environ", "rb") as f:
-                if wanted in f.read().split(b"\0"):
-                    found.append(int(entry))
-        except OSError:
-            continue  # gone meanwhile, or a kernel thread
-    return found
+from harness import Display, die_with_runner, kill_group, marked, wait_for
 
 
 def read_text(path):
@@ -60,13 +41,13 @@ class MutterSession(Display):
         os.makedirs(self.home)
         self.log_path = os.path.join(self.runtime, "mutter.log")
         bus_file = os.path.join(self.runtime, "bus-address")
-        base_env = {
+        # Marked as the run's: what the session starts is in the run's leftover check.
+        base_env = marked({
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": self.home,
             "XDG_RUNTIME_DIR": self.runtime,
             "LANG": "C.UTF-8",
-            MARKER: self.runtime,
-        }
+        })
         with open(self.log_path, "wb") as log:
             self.proc = subprocess.Popen(
                 ["dbus-run-session", "--", "sh", "-c",
@@ -98,37 +79,19 @@ class MutterSession(Display):
     def program_env(self):
         """What a program started in the session gets on top of its own folders."""
         return {key: self.env[key] for key in ("DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY",
-                                               "DBUS_SESSION_BUS_ADDRESS", MARKER)} | {
+                                               "DBUS_SESSION_BUS_ADDRESS")} | {
             "XDG_RUNTIME_DIR": self.runtime, "GDK_BACKEND": None}
 
     def remote_pointer(self):
         """A pointer driven through mutter's own input, for as long as it is held."""
         return RemotePointer(self.env["DBUS_SESSION_BUS_ADDRESS"])
 
-    def leftovers(self):
-        """Processes started in this session that are still running."""
-        return processes_with(MARKER, self.runtime)
-
     def close(self):
-        """Ends the session; returns the pids of its processes that outlived it.
-
-        The whole process group goes first (dbus-run-session, dbus-daemon,
-        mutter, Xwayland); anything started in the session that is still
-        running some seconds later escaped it, and is killed and reported.
-        """
+        """Ends the session: its whole process group (dbus-run-session,
+        dbus-daemon, mutter, Xwayland). What escaped the group is left to the
+        run's leftover check."""
         kill_group(self.proc)
-        try:
-            wait_for(lambda: not self.leftovers(), timeout=10, what="the session's processes to end")
-            escaped = []
-        except AssertionError:
-            escaped = self.leftovers()
-            for pid in escaped:
-                try:
-                    os.kill(pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
         shutil.rmtree(self.runtime, ignore_errors=True)
-        return escaped
 
 
 class RemotePointer:

@@ -29,13 +29,6 @@ class GnomeWaylandSession(E2ETestCase):
         cls.server = WebServer()
         cls.server.add_page("/framed.html", FRAMED)
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.close()
-        escaped = cls.display.close()
-        if escaped:
-            raise AssertionError(f"processes started in the session outlived it: {escaped}")
-
     def start_in_session(self, **env):
         self.server.reports.pop("loaded", None)
         return self.start(None, self.server.base + "/framed.html", env=self.display.program_env() | env)
