@@ -140,15 +140,12 @@ std::size_t keyedPrefixLength(std::string_view secret) { return kKeyOpening.size
 
 bool beginsWithKey(std::string_view text, std::string_view secret) {
     const std::size_t length = keyedPrefixLength(secret);
-    if (secret.empty() || text.size() < length) return false;
-    unsigned char difference = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        char expected = i < kKeyOpening.size() ? kKeyOpening[i]
-                        : i + 1 < length       ? secret[i - kKeyOpening.size()]
-                                               : '"';
-        difference |= static_cast<unsigned char>(text[i] ^ expected);
-    }
-    return difference == 0;
+    if (text.size() < length) return false;
+    // The opening and the closing quote are no secret; the key between them is
+    // compared whatever they hold.
+    const bool framed = text.starts_with(kKeyOpening) && text[length - 1] == '"';
+    const bool keyed = isSecret(text.substr(kKeyOpening.size(), secret.size()), secret);
+    return framed && keyed;
 }
 
 Message parseMessage(std::string_view text, std::string_view secret) {
