@@ -219,9 +219,10 @@ class Display:
 
     # --- observing windows ---
 
-    def find_windows(self, pid, name_regex):
-        out = self.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", name_regex],
-                       check=False)
+    def find_windows(self, pid, name_regex=None):
+        """The program's visible windows; with `name_regex`, only those whose name matches."""
+        by_name = ["--name", name_regex] if name_regex is not None else []
+        out = self.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), *by_name], check=False)
         return [int(w) for w in out.split()]
 
     def geometry(self, wid):

@@ -101,9 +101,7 @@ class Refusals(E2ETestCase):
 
     def windows(self, program):
         """Every visible window of the program, whatever its name."""
-        out = self.display.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(program.pid)],
-                               check=False)
-        return sorted(int(w) for w in out.split())
+        return sorted(self.display.find_windows(program.pid))
 
     def frame_point(self, program, fraction):
         """A point in the middle of the frame, `fraction` of the way down it."""
